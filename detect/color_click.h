@@ -1,0 +1,108 @@
+#pragma once
+
+// The red-region detection behind the "Fine color" button.
+//
+// One run samples the picture in Picture1 at every third pixel in both directions, starting at
+// (1, 1); paints a black dot into Picture2 for each red sample and a white dot for every other
+// one; keeps the bounding box of the red samples in the window's fields minx, miny, maxx and
+// maxy; draws that box in red into Picture2; and writes the four bounds into the window title.
+//
+// The run reaches the window only through the checked calls of the forms services, so the
+// first failure ends it with an error, which it does not handle. Whatever it holds is given
+// back on the way out: the window and control references are counted handles, and the title
+// text is an owned string.
+
+#include <concepts>
+#include <string>
+
+#include "forms/controls.h"
+#include "forms/convert.h"
+#include "forms/fpcheck.h"
+#include "forms/held.h"
+#include "forms/types.h"
+
+namespace detect {
+
+// What the detection needs of its window: the four 16-bit fields, the two picture boxes, each
+// fetched as a counted reference for one call, and the title.
+template <class Form>
+concept RedRegionForm = forms::Window<Form> && forms::PictureBox<typename Form::PictureBoxType> &&
+                        requires(Form& form) {
+                          { form.minx } -> std::same_as<forms::Integer&>;
+                          { form.miny } -> std::same_as<forms::Integer&>;
+                          { form.maxx } -> std::same_as<forms::Integer&>;
+                          { form.maxy } -> std::same_as<forms::Integer&>;
+                          {
+                            form.Picture1()
+                            } -> std::same_as<forms::Held<typename Form::PictureBoxType>>;
+                          {
+                            form.Picture2()
+                            } -> std::same_as<forms::Held<typename Form::PictureBoxType>>;
+                        };
+
+// A sample is red when its red component is above 200 and green and blue are below 50.
+inline bool isRed(forms::Integer r, forms::Integer g, forms::Integer b) {
+  return r > 200 && g < 50 && b < 50;
+}
+
+template <RedRegionForm Form>
+void color_Click(Form& form) {
+  using forms::Colour;
+  using forms::Long;
+  using forms::Single;
+  using forms::toInteger;
+
+  // The run holds a reference on its window until it ends, however it ends.
+  const forms::Held<Form> self(form);
+
+  // Start values, each stored as soon as it is known.
+  form.minx = toInteger(forms::ScaleWidth(form.Picture1()));
+  form.miny = toInteger(forms::ScaleHeight(form.Picture1()));
+  form.maxx = 0;
+  form.maxy = 0;
+
+  // The row bound is read once; the column bound afresh at the start of every row.
+  const Long lastRow = forms::boundBelow(forms::ScaleHeight(form.Picture1()));
+  for (Long y = 1; y <= lastRow; y = forms::addChecked(y, 3)) {
+    const Long lastColumn = forms::boundBelow(forms::ScaleWidth(form.Picture1()));
+    for (Long x = 1; x <= lastColumn; x = forms::addChecked(x, 3)) {
+      const Single px = static_cast<Single>(x);
+      const Single py = static_cast<Single>(y);
+
+      // One read of the pixel for each component. The quotients are divisions truncated
+      // towards zero, not shifts, and blue is not masked.
+      const forms::Integer r = toInteger(Long{forms::Point(form.Picture1(), px, py) & 255});
+      const forms::Integer g =
+          toInteger(Long{(forms::Point(form.Picture1(), px, py) / 256) & 255});
+      const forms::Integer b = toInteger(Long{forms::Point(form.Picture1(), px, py) / 65536});
+
+      Colour marker;
+      if (isRed(r, g, b)) {
+        if (form.minx > x) form.minx = toInteger(x);
+        if (form.maxx < x) form.maxx = toInteger(x);
+        if (form.miny > y) form.miny = toInteger(y);
+        if (form.maxy < y) form.maxy = toInteger(y);
+        marker = forms::RGB(0, 0, 0);
+      } else {
+        marker = forms::RGB(255, 255, 255);
+      }
+      forms::PSet(form.Picture2(), px, py, marker);
+    }
+  }
+
+  // The bounding box: top, right, bottom and left edge, in that order.
+  const Colour red = forms::RGB(255, 0, 0);
+  const Single left = form.minx, top = form.miny, right = form.maxx, bottom = form.maxy;
+  forms::Line(form.Picture2(), left, top, right, top, red);
+  forms::Line(form.Picture2(), right, top, right, bottom, red);
+  forms::Line(form.Picture2(), left, bottom, right, bottom, red);
+  forms::Line(form.Picture2(), left, top, left, bottom, red);
+
+  const std::string caption = "Minx=" + forms::integerToText(form.minx) +
+                              " Maxx=" + forms::integerToText(form.maxx) +
+                              " Miny=" + forms::integerToText(form.miny) +
+                              " Maxy=" + forms::integerToText(form.maxy);
+  forms::setCaption(form, caption);
+}
+
+}  // namespace detect

@@ -1,0 +1,78 @@
+#pragma once
+
+// Checked number conversions, the checked counter step, colour composition and number-to-text.
+// Every conversion that can leave its target's range raises the overflow error instead.
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "forms/errors.h"
+#include "forms/types.h"
+
+namespace forms {
+
+// Rounds to the nearest whole number; a value exactly halfway goes to the even neighbour.
+// The result does not depend on the floating-point rounding mode in force.
+inline double roundHalfEven(double value) {
+  const double below = std::floor(value);
+  const double fraction = value - below;
+  if (fraction > 0.5) return below + 1.0;
+  if (fraction < 0.5) return below;
+  return std::fmod(below, 2.0) == 0.0 ? below : below + 1.0;
+}
+
+namespace detail {
+
+template <class Target>
+Target roundChecked(double value) {
+  const double rounded = roundHalfEven(value);
+  // NaN fails both comparisons and so raises too.
+  if (!(rounded >= static_cast<double>(std::numeric_limits<Target>::min()) &&
+        rounded <= static_cast<double>(std::numeric_limits<Target>::max()))) [[unlikely]] {
+    raiseOverflow();
+  }
+  return static_cast<Target>(rounded);
+}
+
+}  // namespace detail
+
+// Single to Integer, rounded to the nearest whole number.
+inline Integer toInteger(Single value) { return detail::roundChecked<Integer>(value); }
+
+// A floating value to Long, rounded to the nearest whole number.
+inline Long toLong(double value) { return detail::roundChecked<Long>(value); }
+
+// Long to Integer: the same value, if it fits.
+inline Integer toInteger(Long value) {
+  if (value < std::numeric_limits<Integer>::min() || value > std::numeric_limits<Integer>::max())
+      [[unlikely]] {
+    raiseOverflow();
+  }
+  return static_cast<Integer>(value);
+}
+
+// The step of a loop counter: a + b, if the sum stays a Long.
+inline Long addChecked(Long a, Long b) {
+  Long sum = 0;
+  if (__builtin_add_overflow(a, b, &sum)) [[unlikely]] {
+    raiseOverflow();
+  }
+  return sum;
+}
+
+// r + 256·g + 65536·b, if the value fits a Long.
+inline Colour RGB(Integer r, Integer g, Integer b) {
+  const std::int64_t value = std::int64_t{r} + 256 * std::int64_t{g} + 65536 * std::int64_t{b};
+  if (value < std::numeric_limits<Long>::min() || value > std::numeric_limits<Long>::max())
+      [[unlikely]] {
+    raiseOverflow();
+  }
+  return static_cast<Colour>(value);
+}
+
+// Plain decimal digits, with a minus sign before a negative value, no blank and no padding.
+std::string integerToText(Integer value);
+
+}  // namespace forms

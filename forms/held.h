@@ -1,0 +1,24 @@
+#pragma once
+
+namespace forms {
+
+// A counted reference: it takes a reference on an object when it is made and gives it back
+// when it goes out of scope, on the normal and on the error path alike. The object keeps the
+// count; ownership stays where it is.
+template <class Object>
+class Held {
+ public:
+  explicit Held(Object& object) : object_(&object) { object_->addRef(); }
+  ~Held() { object_->release(); }
+
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+
+  Object* operator->() const { return object_; }
+  Object& operator*() const { return *object_; }
+
+ private:
+  Object* object_;
+};
+
+}  // namespace forms

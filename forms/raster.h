@@ -1,0 +1,74 @@
+#pragma once
+
+// Rasterisation of points and lines onto a grid of whole pixels, for the picture-box
+// realisations. It knows nothing of the toolkit: the caller passes a function that paints one
+// pixel, and only pixels inside the area are passed to it.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <utility>
+
+#include "forms/types.h"
+
+namespace forms {
+
+// The pixel column (or row) that a coordinate falls in: the pixel whose square holds it.
+// Nothing for NaN. Coordinates far outside any area are clamped, so that the arithmetic of a
+// line stays exact; no picture box is near that size.
+inline std::optional<std::int64_t> pixelIndex(Single coordinate) {
+  if (std::isnan(coordinate)) return std::nullopt;
+  constexpr double kFar = 1 << 30;
+  return static_cast<std::int64_t>(std::clamp(std::floor(double{coordinate}), -kFar, kFar));
+}
+
+namespace detail {
+
+// n / d rounded to the nearest whole number, halves upwards, for d > 0.
+inline std::int64_t divideRounded(std::int64_t n, std::int64_t d) {
+  const std::int64_t twice = 2 * n + d;
+  const std::int64_t q = twice / (2 * d);
+  return (twice % (2 * d) != 0 && twice < 0) ? q - 1 : q;
+}
+
+}  // namespace detail
+
+// Paints a solid line, one pixel wide, from (x1, y1) to (x2, y2), both end points included.
+// Each step along the longer axis paints the pixel nearest to the ideal line. A line and its
+// reverse paint the same pixels. Pixels outside width × height are skipped.
+template <class PaintPixel>
+void rasterLine(Single x1, Single y1, Single x2, Single y2, int width, int height,
+                PaintPixel&& paint) {
+  auto ax = pixelIndex(x1), ay = pixelIndex(y1), bx = pixelIndex(x2), by = pixelIndex(y2);
+  if (!ax || !ay || !bx || !by) return;
+  std::int64_t major0 = *ax, minor0 = *ay, major1 = *bx, minor1 = *by;
+  std::int64_t majorLimit = width, minorLimit = height;
+  const bool steep = std::llabs(*by - *ay) > std::llabs(*bx - *ax);
+  if (steep) {
+    std::swap(major0, minor0);
+    std::swap(major1, minor1);
+    std::swap(majorLimit, minorLimit);
+  }
+  if (major0 > major1) {
+    std::swap(major0, major1);
+    std::swap(minor0, minor1);
+  }
+  const std::int64_t run = major1 - major0;
+  const std::int64_t rise = minor1 - minor0;
+  const std::int64_t first = std::max<std::int64_t>(major0, 0);
+  const std::int64_t last = std::min<std::int64_t>(major1, majorLimit - 1);
+  for (std::int64_t major = first; major <= last; ++major) {
+    const std::int64_t minor =
+        run == 0 ? minor0 : minor0 + detail::divideRounded((major - major0) * rise, run);
+    if (minor < 0 || minor >= minorLimit) continue;
+    if (steep) {
+      paint(static_cast<int>(minor), static_cast<int>(major));
+    } else {
+      paint(static_cast<int>(major), static_cast<int>(minor));
+    }
+  }
+}
+
+}  // namespace forms
