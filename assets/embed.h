@@ -13,8 +13,10 @@ namespace assets {
 
 inline void writeBinary(const std::string& path, std::span<const std::uint8_t> bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out.flush()) throw std::runtime_error("cannot write " + path);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  if (!out.flush())
+    throw std::runtime_error("cannot write " + path);
 }
 
 // Writes a source file defining `std::span<const std::uint8_t> assets::NAME()`.
@@ -38,7 +40,8 @@ inline void writeEmbedded(const std::string& path, const std::string& name,
   }
   out << "};\n}  // namespace\n\nstd::span<const std::uint8_t> " << name
       << "() { return kBytes; }\n\n}  // namespace assets\n";
-  if (!out.flush()) throw std::runtime_error("cannot write " + path);
+  if (!out.flush())
+    throw std::runtime_error("cannot write " + path);
 }
 
 }  // namespace assets

@@ -49,18 +49,33 @@ struct Disc {
 };
 
 const std::array<Disc, 3> kDiscs = {{
-    {kRed, 96, 96, 119,
+    {kRed,
+     96,
+     96,
+     119,
      {7,  10, 13, 14, 16, 17, 19, 20, 21, 21, 22, 23, 23, 24, 25,
       25, 26, 27, 27, 28, 28, 28, 28, 29, 29, 29, 29, 29, 29, 29},
-     178, 297, {{96, 118}}},
-    {kGreen, 203, 203, 31,
+     178,
+     297,
+     {{96, 118}}},
+    {kGreen,
+     203,
+     203,
+     31,
      {7,  10, 12, 13, 15, 16, 18, 19, 20, 20, 21, 22, 22, 23,
       24, 24, 25, 25, 26, 26, 26, 27, 27, 27, 27, 27, 27, 27},
-     86, 117, {{203, 30}}},
-    {kBlue, 61, 62, 25,
+     86,
+     117,
+     {{203, 30}}},
+    {kBlue,
+     61,
+     62,
+     25,
      {7,  10, 12, 13, 15, 16, 18, 19, 20, 20, 21, 22, 22, 23,
       24, 25, 25, 26, 26, 26, 26, 27, 27, 27, 27, 27, 27, 27},
-     79, 104, {{61, 24}, {33, 52}}},
+     79,
+     104,
+     {{61, 24}, {33, 52}}},
 }};
 
 void put16(std::vector<std::uint8_t>& out, std::size_t at, std::uint16_t value) {
@@ -69,7 +84,8 @@ void put16(std::vector<std::uint8_t>& out, std::size_t at, std::uint16_t value) 
 }
 
 void put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    out[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 void setPixel(std::vector<std::uint8_t>& file, int x, int y, Rgb colour) {
@@ -97,7 +113,8 @@ std::vector<std::uint8_t> makePicture() {
   // Resolution, colours used and important colours stay 0.
 
   for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) setPixel(file, x, y, kBackground);
+    for (int x = 0; x < kWidth; ++x)
+      setPixel(file, x, y, kBackground);
   }
   for (const Disc& disc : kDiscs) {
     const int upperRows = static_cast<int>(disc.halfWidths.size());
@@ -108,7 +125,8 @@ std::vector<std::uint8_t> makePicture() {
         setPixel(file, x, y, disc.colour);
       }
     }
-    for (const auto& [x, y] : disc.extras) setPixel(file, x, y, disc.colour);
+    for (const auto& [x, y] : disc.extras)
+      setPixel(file, x, y, disc.colour);
   }
   return file;
 }

@@ -27,18 +27,14 @@ namespace detect {
 // fetched as a counted reference for one call, and the title.
 template <class Form>
 concept RedRegionForm = forms::Window<Form> && forms::PictureBox<typename Form::PictureBoxType> &&
-                        requires(Form& form) {
-                          { form.minx } -> std::same_as<forms::Integer&>;
-                          { form.miny } -> std::same_as<forms::Integer&>;
-                          { form.maxx } -> std::same_as<forms::Integer&>;
-                          { form.maxy } -> std::same_as<forms::Integer&>;
-                          {
-                            form.Picture1()
-                            } -> std::same_as<forms::Held<typename Form::PictureBoxType>>;
-                          {
-                            form.Picture2()
-                            } -> std::same_as<forms::Held<typename Form::PictureBoxType>>;
-                        };
+    requires(Form& form) {
+  { form.minx } -> std::same_as<forms::Integer&>;
+  { form.miny } -> std::same_as<forms::Integer&>;
+  { form.maxx } -> std::same_as<forms::Integer&>;
+  { form.maxy } -> std::same_as<forms::Integer&>;
+  { form.Picture1() } -> std::same_as<forms::Held<typename Form::PictureBoxType>>;
+  { form.Picture2() } -> std::same_as<forms::Held<typename Form::PictureBoxType>>;
+};
 
 // A sample is red when its red component is above 200 and green and blue are below 50.
 inline bool isRed(forms::Integer r, forms::Integer g, forms::Integer b) {
@@ -72,16 +68,19 @@ void color_Click(Form& form) {
       // One read of the pixel for each component. The quotients are divisions truncated
       // towards zero, not shifts, and blue is not masked.
       const forms::Integer r = toInteger(Long{forms::Point(form.Picture1(), px, py) & 255});
-      const forms::Integer g =
-          toInteger(Long{(forms::Point(form.Picture1(), px, py) / 256) & 255});
+      const forms::Integer g = toInteger(Long{(forms::Point(form.Picture1(), px, py) / 256) & 255});
       const forms::Integer b = toInteger(Long{forms::Point(form.Picture1(), px, py) / 65536});
 
       Colour marker;
       if (isRed(r, g, b)) {
-        if (form.minx > x) form.minx = toInteger(x);
-        if (form.maxx < x) form.maxx = toInteger(x);
-        if (form.miny > y) form.miny = toInteger(y);
-        if (form.maxy < y) form.maxy = toInteger(y);
+        if (form.minx > x)
+          form.minx = toInteger(x);
+        if (form.maxx < x)
+          form.maxx = toInteger(x);
+        if (form.miny > y)
+          form.miny = toInteger(y);
+        if (form.maxy < y)
+          form.maxy = toInteger(y);
         marker = forms::RGB(0, 0, 0);
       } else {
         marker = forms::RGB(255, 255, 255);
@@ -98,10 +97,9 @@ void color_Click(Form& form) {
   forms::Line(form.Picture2(), left, bottom, right, bottom, red);
   forms::Line(form.Picture2(), left, top, left, bottom, red);
 
-  const std::string caption = "Minx=" + forms::integerToText(form.minx) +
-                              " Maxx=" + forms::integerToText(form.maxx) +
-                              " Miny=" + forms::integerToText(form.miny) +
-                              " Maxy=" + forms::integerToText(form.maxy);
+  const std::string caption =
+      "Minx=" + forms::integerToText(form.minx) + " Maxx=" + forms::integerToText(form.maxx) +
+      " Miny=" + forms::integerToText(form.miny) + " Maxy=" + forms::integerToText(form.maxy);
   forms::setCaption(form, caption);
 }
 

@@ -26,8 +26,8 @@ concept Counted = requires(T& object) {
 
 // A picture box: its inner area's size in its scale unit, and pixel and line drawing in it.
 template <class Box>
-concept PictureBox = Counted<Box> && requires(Box& box, Single x, Single y, Colour colour,
-                                              Single& dimension, Colour& read) {
+concept PictureBox = Counted<Box> &&
+    requires(Box& box, Single x, Single y, Colour colour, Single& dimension, Colour& read) {
   { box.name() } -> std::convertible_to<std::string_view>;
   { box.getScaleWidth(dimension) } -> std::same_as<Status>;
   { box.getScaleHeight(dimension) } -> std::same_as<Status>;

@@ -18,8 +18,10 @@ namespace forms {
 inline double roundHalfEven(double value) {
   const double below = std::floor(value);
   const double fraction = value - below;
-  if (fraction > 0.5) return below + 1.0;
-  if (fraction < 0.5) return below;
+  if (fraction > 0.5)
+    return below + 1.0;
+  if (fraction < 0.5)
+    return below;
   return std::fmod(below, 2.0) == 0.0 ? below : below + 1.0;
 }
 
@@ -39,10 +41,14 @@ Target roundChecked(double value) {
 }  // namespace detail
 
 // Single to Integer, rounded to the nearest whole number.
-inline Integer toInteger(Single value) { return detail::roundChecked<Integer>(value); }
+inline Integer toInteger(Single value) {
+  return detail::roundChecked<Integer>(value);
+}
 
 // A floating value to Long, rounded to the nearest whole number.
-inline Long toLong(double value) { return detail::roundChecked<Long>(value); }
+inline Long toLong(double value) {
+  return detail::roundChecked<Long>(value);
+}
 
 // Long to Integer: the same value, if it fits.
 inline Integer toInteger(Long value) {

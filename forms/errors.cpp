@@ -28,8 +28,8 @@ std::string describeFailedCall(Status status, std::string_view object, std::stri
 
 }  // namespace
 
-CallFailedError::CallFailedError(Status status, std::string_view object,
-                                 std::string_view interface, std::string_view operation)
+CallFailedError::CallFailedError(Status status, std::string_view object, std::string_view interface,
+                                 std::string_view operation)
     : Error(ErrorNumber::kCallFailed, describeFailedCall(status, object, interface, operation)),
       status_(status),
       object_(object),
@@ -49,8 +49,12 @@ std::string_view statusMeaning(Status status) {
   }
 }
 
-void raiseOverflow() { throw OverflowError(); }
-void raiseFloatingPoint() { throw FloatingPointError(); }
+void raiseOverflow() {
+  throw OverflowError();
+}
+void raiseFloatingPoint() {
+  throw FloatingPointError();
+}
 void raiseCallFailed(Status status, std::string_view object, std::string_view interface,
                      std::string_view operation) {
   throw CallFailedError(status, object, interface, operation);

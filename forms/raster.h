@@ -19,7 +19,8 @@ namespace forms {
 // Nothing for NaN. Coordinates far outside any area are clamped, so that the arithmetic of a
 // line stays exact; no picture box is near that size.
 inline std::optional<std::int64_t> pixelIndex(Single coordinate) {
-  if (std::isnan(coordinate)) return std::nullopt;
+  if (std::isnan(coordinate))
+    return std::nullopt;
   constexpr double kFar = 1 << 30;
   return static_cast<std::int64_t>(std::clamp(std::floor(double{coordinate}), -kFar, kFar));
 }
@@ -42,7 +43,8 @@ template <class PaintPixel>
 void rasterLine(Single x1, Single y1, Single x2, Single y2, int width, int height,
                 PaintPixel&& paint) {
   auto ax = pixelIndex(x1), ay = pixelIndex(y1), bx = pixelIndex(x2), by = pixelIndex(y2);
-  if (!ax || !ay || !bx || !by) return;
+  if (!ax || !ay || !bx || !by)
+    return;
   std::int64_t major0 = *ax, minor0 = *ay, major1 = *bx, minor1 = *by;
   std::int64_t majorLimit = width, minorLimit = height;
   const bool steep = std::llabs(*by - *ay) > std::llabs(*bx - *ax);
@@ -62,7 +64,8 @@ void rasterLine(Single x1, Single y1, Single x2, Single y2, int width, int heigh
   for (std::int64_t major = first; major <= last; ++major) {
     const std::int64_t minor =
         run == 0 ? minor0 : minor0 + detail::divideRounded((major - major0) * rise, run);
-    if (minor < 0 || minor >= minorLimit) continue;
+    if (minor < 0 || minor >= minorLimit)
+      continue;
     if (steep) {
       paint(static_cast<int>(minor), static_cast<int>(major));
     } else {

@@ -32,6 +32,8 @@ using OptionWord = std::int32_t;
 inline constexpr OptionWord kPSetPlain = 2;  // One point in an explicit colour.
 inline constexpr OptionWord kLinePlain = 6;  // A line between two explicit points, explicit colour.
 
-inline constexpr bool failed(Status status) { return status < 0; }
+inline constexpr bool failed(Status status) {
+  return status < 0;
+}
 
 }  // namespace forms

@@ -20,9 +20,9 @@ namespace fake {
 enum class Op { ScaleWidth, ScaleHeight, Point, PSet, Line, Caption };
 
 struct Call {
-  Call(std::string object, Op op, forms::Single x1 = 0, forms::Single y1 = 0,
-       forms::Single x2 = 0, forms::Single y2 = 0, forms::Colour colour = 0,
-       forms::OptionWord option = 0, std::string text = {})
+  Call(std::string object, Op op, forms::Single x1 = 0, forms::Single y1 = 0, forms::Single x2 = 0,
+       forms::Single y2 = 0, forms::Colour colour = 0, forms::OptionWord option = 0,
+       std::string text = {})
       : object(std::move(object)),
         op(op),
         x1(x1),
@@ -58,7 +58,8 @@ class Recorder {
   forms::Status record(Call call) {
     const int count = ++counts_[static_cast<int>(call.op)];
     log.push_back(std::move(call));
-    if (failure && failure->op == log.back().op && failure->nth == count) return failure->status;
+    if (failure && failure->op == log.back().op && failure->nth == count)
+      return failure->status;
     return forms::kOk;
   }
   int count(Op op) const { return counts_[static_cast<int>(op)]; }
@@ -74,10 +75,8 @@ class FakeBox {
   // Dimensions: successive reads return successive entries; the last one repeats.
   std::vector<forms::Single> widths{320};
   std::vector<forms::Single> heights{240};
-  std::function<forms::Colour(forms::Single, forms::Single)> colourAt = [](forms::Single,
-                                                                           forms::Single) {
-    return forms::Colour{0};
-  };
+  std::function<forms::Colour(forms::Single, forms::Single)> colourAt =
+      [](forms::Single, forms::Single) { return forms::Colour{0}; };
 
   int held = 0;
 
@@ -101,8 +100,8 @@ class FakeBox {
                      forms::Colour colour) {
     return recorder_->record({name_, Op::PSet, x, y, 0, 0, colour, option});
   }
-  forms::Status line(forms::OptionWord option, forms::Single x1, forms::Single y1,
-                     forms::Single x2, forms::Single y2, forms::Colour colour) {
+  forms::Status line(forms::OptionWord option, forms::Single x1, forms::Single y1, forms::Single x2,
+                     forms::Single y2, forms::Colour colour) {
     return recorder_->record({name_, Op::Line, x1, y1, x2, y2, colour, option});
   }
 
@@ -140,9 +139,10 @@ class FakeForm {
   forms::Held<FakeBox> Picture2() { return forms::Held<FakeBox>(picture2); }
 
   forms::Status putCaption(std::string_view text) {
-    const forms::Status status = recorder.record({"Form1", Op::Caption, 0, 0, 0, 0, 0, 0,
-                                                  std::string(text)});
-    if (!forms::failed(status)) caption = std::string(text);
+    const forms::Status status =
+        recorder.record({"Form1", Op::Caption, 0, 0, 0, 0, 0, 0, std::string(text)});
+    if (!forms::failed(status))
+      caption = std::string(text);
     return status;
   }
 

@@ -24,11 +24,10 @@ TEST(Convert, SingleToIntegerRoundsHalvesToEvenAndChecksTheRange) {
     std::optional<Integer> out;  // Nothing: the overflow error.
   };
   const Case cases[] = {
-      {0.0f, 0},           {1.4f, 1},          {1.5f, 2},          {2.5f, 2},
-      {-0.5f, 0},          {-1.5f, -2},        {-2.6f, -3},        {32767.0f, 32767},
-      {32767.4f, 32767},   {32767.5f, {}},     {32768.0f, {}},     {-32768.0f, -32768},
-      {-32768.5f, -32768}, {-32768.75f, {}},   {kInf, {}},         {-kInf, {}},
-      {kQuietNaN, {}},     {1e30f, {}},
+      {0.0f, 0},      {1.4f, 1},           {1.5f, 2},           {2.5f, 2},         {-0.5f, 0},
+      {-1.5f, -2},    {-2.6f, -3},         {32767.0f, 32767},   {32767.4f, 32767}, {32767.5f, {}},
+      {32768.0f, {}}, {-32768.0f, -32768}, {-32768.5f, -32768}, {-32768.75f, {}},  {kInf, {}},
+      {-kInf, {}},    {kQuietNaN, {}},     {1e30f, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);
@@ -70,7 +69,8 @@ TEST(Convert, RgbComposesTheColourLayout) {
 TEST(Convert, IntegerToTextIsPlainDecimal) {
   const std::pair<Integer, std::string> cases[] = {
       {0, "0"}, {7, "7"}, {178, "178"}, {-1, "-1"}, {32767, "32767"}, {-32768, "-32768"}};
-  for (const auto& [value, text] : cases) EXPECT_EQ(forms::integerToText(value), text);
+  for (const auto& [value, text] : cases)
+    EXPECT_EQ(forms::integerToText(value), text);
 }
 
 TEST(BoundBelow, SubtractsOneAndRoundsWithoutPassingThroughSingle) {

@@ -41,8 +41,7 @@ void serveSourcePicture(FakeForm& form) {
 }
 
 // A small area whose only red pixels are the given ones.
-void serveRedAt(FakeForm& form, Single width, Single height,
-                std::vector<std::pair<int, int>> red) {
+void serveRedAt(FakeForm& form, Single width, Single height, std::vector<std::pair<int, int>> red) {
   form.picture1.widths = {width};
   form.picture1.heights = {height};
   form.picture1.colourAt = [red](Single x, Single y) {
@@ -76,7 +75,8 @@ TEST(Detect, SourcePictureGivesTheKnownResult) {
     EXPECT_EQ(m.y1, static_cast<Single>(1 + 3 * (i / 107)));
     EXPECT_EQ(m.option, forms::kPSetPlain);
     ASSERT_TRUE(m.colour == kBlack || m.colour == kWhite);
-    if (m.colour == kBlack) blackByRow[static_cast<int>(m.y1)].push_back(static_cast<int>(m.x1));
+    if (m.colour == kBlack)
+      blackByRow[static_cast<int>(m.y1)].push_back(static_cast<int>(m.x1));
   }
 
   // Red samples by row: first x, last x and count; every sampled column between is red.
@@ -93,7 +93,8 @@ TEST(Detect, SourcePictureGivesTheKnownResult) {
     ASSERT_TRUE(expected.count(y));
     const auto [first, last, count] = expected.at(y);
     ASSERT_EQ(xs.size(), static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) EXPECT_EQ(xs[i], first + 3 * i);
+    for (int i = 0; i < count; ++i)
+      EXPECT_EQ(xs[i], first + 3 * i);
     EXPECT_EQ(xs.back(), last);
     total += xs.size();
   }
@@ -124,7 +125,8 @@ TEST(Detect, CallsComeInTheirOrderWithThreeReadsPerSample) {
     for (int x : {1, 4}) {
       const bool red = x == 4 && y == 1;
       const Colour c = red ? kRed : kBackground;
-      for (int i = 0; i < 3; ++i) expected.push_back(point(x, y, c));
+      for (int i = 0; i < 3; ++i)
+        expected.push_back(point(x, y, c));
       expected.push_back(mark(x, y, red ? kBlack : kWhite));
     }
   }
@@ -142,8 +144,8 @@ TEST(Detect, NoRedSampleLeavesTheStartValuesAndFramesTheArea) {
   EXPECT_EQ(form.caption, "Minx=320 Maxx=0 Miny=240 Maxy=0");
   const auto marks = callsOf(form, Op::PSet);
   EXPECT_EQ(marks.size(), 8560u);
-  EXPECT_TRUE(std::all_of(marks.begin(), marks.end(),
-                          [](const Call& c) { return c.colour == kWhite; }));
+  EXPECT_TRUE(
+      std::all_of(marks.begin(), marks.end(), [](const Call& c) { return c.colour == kWhite; }));
   EXPECT_EQ(callsOf(form, Op::Line),
             (std::vector<Call>{line(320, 240, 0, 240), line(0, 240, 0, 0), line(320, 0, 0, 0),
                                line(320, 240, 320, 0)}));
@@ -156,12 +158,12 @@ TEST(Detect, TinyAreasSampleNothingOrAlmostNothing) {
     const char* caption;
   };
   const Case cases[] = {
-      {320, 1, 1, 0, "Minx=320 Maxx=0 Miny=1 Maxy=0"},     // Row bound 0: no row at all.
-      {320, 0, 1, 0, "Minx=320 Maxx=0 Miny=0 Maxy=0"},     // Row bound -1.
-      {1, 240, 81, 0, "Minx=1 Maxx=0 Miny=240 Maxy=0"},    // Column bound 0, read every row.
-      {2, 2, 2, 1, "Minx=1 Maxx=1 Miny=1 Maxy=1"},         // The one sample (1, 1), red.
-      {4.4f, 1.6f, 2, 1, "Minx=1 Maxx=1 Miny=1 Maxy=1"},   // Fractions round: 4 and 2.
-      {-3, -3, 1, 0, "Minx=-3 Maxx=0 Miny=-3 Maxy=0"},     // Negative sizes sample nothing.
+      {320, 1, 1, 0, "Minx=320 Maxx=0 Miny=1 Maxy=0"},    // Row bound 0: no row at all.
+      {320, 0, 1, 0, "Minx=320 Maxx=0 Miny=0 Maxy=0"},    // Row bound -1.
+      {1, 240, 81, 0, "Minx=1 Maxx=0 Miny=240 Maxy=0"},   // Column bound 0, read every row.
+      {2, 2, 2, 1, "Minx=1 Maxx=1 Miny=1 Maxy=1"},        // The one sample (1, 1), red.
+      {4.4f, 1.6f, 2, 1, "Minx=1 Maxx=1 Miny=1 Maxy=1"},  // Fractions round: 4 and 2.
+      {-3, -3, 1, 0, "Minx=-3 Maxx=0 Miny=-3 Maxy=0"},    // Negative sizes sample nothing.
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.caption);
@@ -183,7 +185,8 @@ TEST(Detect, SamplesStopAtTheLastGridPointInsideTheBounds) {
   detect::color_Click(form);
   const auto marks = callsOf(form, Op::PSet);
   std::vector<std::pair<Single, Single>> where;
-  for (const Call& m : marks) where.emplace_back(m.x1, m.y1);
+  for (const Call& m : marks)
+    where.emplace_back(m.x1, m.y1);
   EXPECT_EQ(where, (std::vector<std::pair<Single, Single>>{
                        {1, 1}, {4, 1}, {7, 1}, {1, 4}, {4, 4}, {7, 4}}));
   EXPECT_EQ(form.caption, "Minx=7 Maxx=7 Miny=4 Maxy=4");
@@ -195,14 +198,14 @@ TEST(Detect, ClassifiesByThresholdsOnSignedComponents) {
     bool red;
   };
   const Case cases[] = {
-      {0x000000C8, false},  // r = 200
-      {0x000000C9, true},   // r = 201
-      {0x000032FF, false},  // g = 50
-      {0x000031FF, true},   // g = 49
-      {0x003200FF, false},  // b = 50
-      {0x003100FF, true},   // b = 49
-      {-1, true},           // Truncated quotients: r = 255, g = 0, b = 0.
-      {0x010000FF, false},  // Blue is not masked: b = 256.
+      {0x000000C8, false},                      // r = 200
+      {0x000000C9, true},                       // r = 201
+      {0x000032FF, false},                      // g = 50
+      {0x000031FF, true},                       // g = 49
+      {0x003200FF, false},                      // b = 50
+      {0x003100FF, true},                       // b = 49
+      {-1, true},                               // Truncated quotients: r = 255, g = 0, b = 0.
+      {0x010000FF, false},                      // Blue is not masked: b = 256.
       {static_cast<Colour>(0xFF0000FF), true},  // b = -255, g = 1: both below 50.
       {static_cast<Colour>(0x800000C9), true},  // The most negative blue still counts as low.
       {0x00FF8000, false},
@@ -226,9 +229,8 @@ TEST(Detect, BoundsKeepTheExtremesOfAllRedSamples) {
   serveRedAt(form, 40, 30, {{22, 4}, {7, 13}, {31, 25}, {13, 28}, {16, 16}});
   detect::color_Click(form);
   EXPECT_EQ(form.caption, "Minx=7 Maxx=31 Miny=4 Maxy=28");
-  EXPECT_EQ(callsOf(form, Op::Line),
-            (std::vector<Call>{line(7, 4, 31, 4), line(31, 4, 31, 28), line(7, 28, 31, 28),
-                               line(7, 4, 7, 28)}));
+  EXPECT_EQ(callsOf(form, Op::Line), (std::vector<Call>{line(7, 4, 31, 4), line(31, 4, 31, 28),
+                                                        line(7, 28, 31, 28), line(7, 4, 7, 28)}));
 }
 
 struct FailureCase {

@@ -30,9 +30,9 @@ TEST(Errors, EachKindHasItsOwnNumberAndADescription) {
   const forms::CallFailedError call(-99, "Form1", "Form", "Caption");
   const std::set<forms::ErrorNumber> numbers{overflow.number(), floating.number(), call.number()};
   EXPECT_EQ(numbers.size(), 3u);
-  for (const forms::Error* e : {static_cast<const forms::Error*>(&overflow),
-                                static_cast<const forms::Error*>(&floating),
-                                static_cast<const forms::Error*>(&call)}) {
+  for (const forms::Error* e :
+       {static_cast<const forms::Error*>(&overflow), static_cast<const forms::Error*>(&floating),
+        static_cast<const forms::Error*>(&call)}) {
     EXPECT_FALSE(e->description().empty());
     EXPECT_STREQ(e->what(), e->description().c_str());
   }

@@ -27,9 +27,10 @@ TEST(Picture, HeaderIsAPlainBottomUp24BitBitmap) {
   EXPECT_EQ(file[0], 'B');
   EXPECT_EQ(file[1], 'M');
   const std::pair<std::size_t, std::uint32_t> fields32[] = {
-      {2, 230454}, {6, 0},      {10, 54}, {14, 40}, {18, 320}, {22, 240},
+      {2, 230454}, {6, 0},       {10, 54}, {14, 40}, {18, 320}, {22, 240},
       {30, 0},     {34, 230400}, {38, 0},  {42, 0},  {46, 0},   {50, 0}};
-  for (const auto& [at, value] : fields32) EXPECT_EQ(le32(file, at), value) << "offset " << at;
+  for (const auto& [at, value] : fields32)
+    EXPECT_EQ(le32(file, at), value) << "offset " << at;
   EXPECT_EQ(le16(file, 26), 1);
   EXPECT_EQ(le16(file, 28), 24);
 }
@@ -38,7 +39,8 @@ TEST(Picture, HoldsExactlyFourColoursInTheirCounts) {
   const Bitmap picture(assets::sourcePictureBmp());
   std::map<int, int> counts;
   for (int y = 0; y < 240; ++y) {
-    for (int x = 0; x < 320; ++x) ++counts[picture.value(x, y)];
+    for (int x = 0; x < 320; ++x)
+      ++counts[picture.value(x, y)];
   }
   const std::map<int, int> expected{
       {0xFF8000, 69012}, {0x0000FF, 2841}, {0xFF0000, 2478}, {0x00FF00, 2469}};
@@ -49,8 +51,22 @@ TEST(Picture, ProbePixelsShowItsOrientation) {
   const Bitmap picture(assets::sourcePictureBmp());
   const std::vector<std::pair<Rgb, std::vector<std::pair<int, int>>>> probes = {
       {kBackground,
-       {{0, 0}, {319, 0}, {0, 239}, {319, 239}, {95, 118}, {97, 118}, {96, 117}, {88, 119},
-        {104, 119}, {66, 142}, {67, 141}, {126, 155}, {96, 179}, {62, 24}, {202, 30}, {204, 30}}},
+       {{0, 0},
+        {319, 0},
+        {0, 239},
+        {319, 239},
+        {95, 118},
+        {97, 118},
+        {96, 117},
+        {88, 119},
+        {104, 119},
+        {66, 142},
+        {67, 141},
+        {126, 155},
+        {96, 179},
+        {62, 24},
+        {202, 30},
+        {204, 30}}},
       {kRed, {{96, 118}, {89, 119}, {103, 119}, {67, 142}, {125, 155}, {96, 178}}},
       {kBlue, {{61, 24}, {33, 52}}},
       {kGreen, {{203, 30}}},
@@ -69,12 +85,12 @@ TEST(Picture, StorageRunsFromTheBottomRow) {
   EXPECT_EQ(file[55], 0x80);
   EXPECT_EQ(file[56], 0x00);
   std::size_t first = 54;
-  while (first < file.size() && !(file[first] == 0 && file[first + 1] == 0 &&
-                                  file[first + 2] == 0xFF)) {
+  while (first < file.size() &&
+         !(file[first] == 0 && file[first + 1] == 0 && file[first + 2] == 0xFF)) {
     first += 3;
   }
   const std::size_t index = (first - 54) / 3;
-  EXPECT_EQ(index % 320, 89u);        // x
+  EXPECT_EQ(index % 320, 89u);         // x
   EXPECT_EQ(239 - index / 320, 178u);  // y
 }
 
@@ -104,7 +120,8 @@ TEST(Picture, DiscsHaveTheirBoundingBoxes) {
 // Run by its own CTest entry, which names the generated file.
 TEST(Picture, FileInBuildTreeIsTheEmbeddedOne) {
   const char* path = std::getenv("FINE_COLOR_PICTURE_BMP");
-  if (path == nullptr) GTEST_SKIP() << "FINE_COLOR_PICTURE_BMP is not set";
+  if (path == nullptr)
+    GTEST_SKIP() << "FINE_COLOR_PICTURE_BMP is not set";
   std::ifstream in(path, std::ios::binary);
   const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), {}};
   const auto embedded = assets::sourcePictureBmp();

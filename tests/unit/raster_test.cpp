@@ -26,7 +26,8 @@ Pixels line(float x1, float y1, float x2, float y2, int w = 8, int h = 6) {
 std::string picture(const Pixels& pixels, int w = 8, int h = 6) {
   std::string out;
   for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) out += pixels.count({x, y}) ? '#' : '.';
+    for (int x = 0; x < w; ++x)
+      out += pixels.count({x, y}) ? '#' : '.';
     out += '\n';
   }
   return out;

@@ -1,0 +1,97 @@
+#include "app/form1.h"
+
+#include <array>
+
+#include "assets/icon.h"
+#include "assets/picture.h"
+#include "detect/color_click.h"
+
+namespace {
+
+using forms::ControlClass;
+using forms::ControlDescription;
+using forms::ScaleMode;
+
+// The controls, in twips (15 to the pixel):
+//   name        class          caption        left  top   width height  tab  scale   picture
+constexpr std::array<ControlDescription, 3> kControls = {{
+    {"Picture2",
+     ControlClass::PictureBox,
+     "",
+     {120, 3840, 4860, 3615},
+     2,
+     ScaleMode::Pixels,
+     nullptr,
+     false},
+    {"Picture1",
+     ControlClass::PictureBox,
+     "",
+     {120, 120, 4860, 3660},
+     0,
+     ScaleMode::Pixels,
+     &assets::sourcePictureBmp,
+     true},
+    {"color",
+     ControlClass::CommandButton,
+     "Fine color",
+     {5040, 120, 1215, 615},
+     1,
+     ScaleMode::None,
+     nullptr,
+     false},
+}};
+
+constexpr forms::WindowDescription kForm1 = {
+    "Form1",                  // name
+    "Form1",                  // caption
+    {1830, 690, 6330, 7560},  // client area: left, top, width, height
+    ScaleMode::Twips,         // the window itself is never drawn on
+    &assets::programIcon,     // icon
+    kControls,
+};
+
+consteval bool allWholePixels() {
+  if (!kForm1.clientRect.whole())
+    return false;
+  for (const ControlDescription& c : kControls) {
+    if (!c.rect.whole())
+      return false;
+  }
+  return true;
+}
+static_assert(allWholePixels(), "every position and size is a whole number of pixels");
+
+std::unique_ptr<forms::Form> createForm1() {
+  return std::make_unique<Form1>();
+}
+
+constexpr forms::ProjectDescription kProject = {
+    "fine-color",
+    "1.00",
+    "Finds the red region of a picture and shows its bounds.",
+    "org.example.FineColor",
+    forms::ThreadingModel::SingleThreaded,
+    &createForm1,
+};
+
+}  // namespace
+
+const forms::EventConnection<Form1> Form1::kEvents[1] = {
+    {"color", forms::Event::Click, "color_Click", &Form1::color_Click},
+};
+
+const forms::ProjectDescription& Form1::project() {
+  return kProject;
+}
+const forms::WindowDescription& Form1::description() {
+  return kForm1;
+}
+
+Form1::Form1()
+    : forms::Form(kForm1), picture1_(&pictureBox("Picture1")), picture2_(&pictureBox("Picture2")) {
+  connectEvents<Form1>(this, kEvents);
+}
+
+void Form1::color_Click() {
+  detect::color_Click(*this);
+}

@@ -1,0 +1,201 @@
+// Draws the program icon: a small window seen in perspective, with a black outline, a white
+// body, a cyan title bar and a grey shadow at its lower right. The drawing is given once, on a
+// 32-unit grid, and rendered at every size that is needed:
+//   - a multi-image icon file with a 32 × 32 two-colour image, a 32 × 32 sixteen-colour image
+//     and a 16 × 16 sixteen-colour image, each with its transparency mask;
+//   - PNG files at the sizes of the desktop's icon theme.
+// Every rendered pixel is one of the standard sixteen colours or transparent.
+//
+// Usage: fine-color-make-icon OUT.ico OUT.cpp PNG-PREFIX SIZE...
+// writes OUT.ico, OUT.cpp (the icon file as an array for the program) and PNG-PREFIX-SIZE.png.
+
+#include <QImage>
+#include <QPainter>
+#include <QPolygonF>
+#include <array>
+#include <cstdint>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "assets/embed.h"
+
+namespace {
+
+// The standard sixteen-colour palette, in its usual order.
+constexpr std::array<QRgb, 16> kPalette = {
+    0xFF000000, 0xFF800000, 0xFF008000, 0xFF808000, 0xFF000080, 0xFF800080, 0xFF008080, 0xFFC0C0C0,
+    0xFF808080, 0xFFFF0000, 0xFF00FF00, 0xFFFFFF00, 0xFF0000FF, 0xFFFF00FF, 0xFF00FFFF, 0xFFFFFFFF};
+constexpr int kBlack = 0, kGrey = 8, kCyan = 14, kWhite = 15;
+
+// The drawing, on a 32-unit grid. The right edge is shorter than the left: the window turns
+// away from the viewer.
+const QPolygonF kBody{{QPointF(3, 4), QPointF(25, 7), QPointF(25, 23), QPointF(3, 27)}};
+const QPolygonF kTitleBar{{QPointF(3, 4), QPointF(25, 7), QPointF(25, 11), QPointF(3, 9)}};
+const QPointF kShadowOffset(3, 3);
+
+// Renders the drawing at size × size; every pixel is a palette index, or -1 for transparent.
+std::vector<int> render(int size) {
+  QImage canvas(size, size, QImage::Format_ARGB32);
+  canvas.fill(Qt::transparent);
+  QPainter p(&canvas);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.scale(size / 32.0, size / 32.0);
+  QPen outline(QColor::fromRgb(kPalette[kBlack]));
+  // Up to 48 pixels the outline is one pixel wide (0: cosmetic); larger, one grid unit.
+  outline.setWidthF(size >= 64 ? 1.0 : 0.0);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor::fromRgb(kPalette[kGrey]));
+  p.drawPolygon(kBody.translated(kShadowOffset));
+  p.setPen(outline);
+  p.setBrush(QColor::fromRgb(kPalette[kWhite]));
+  p.drawPolygon(kBody);
+  p.setBrush(QColor::fromRgb(kPalette[kCyan]));
+  p.drawPolygon(kTitleBar);
+  p.end();
+
+  std::vector<int> indices(static_cast<std::size_t>(size) * size, -1);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const QRgb c = canvas.pixel(x, y);
+      if (qAlpha(c) < 128)
+        continue;
+      int best = 0, bestDistance = 1 << 30;
+      for (int i = 0; i < 16; ++i) {
+        const int dr = qRed(c) - qRed(kPalette[i]), dg = qGreen(c) - qGreen(kPalette[i]),
+                  db = qBlue(c) - qBlue(kPalette[i]);
+        const int d = dr * dr + dg * dg + db * db;
+        if (d < bestDistance)
+          bestDistance = d, best = i;
+      }
+      indices[static_cast<std::size_t>(y) * size + x] = best;
+    }
+  }
+  return indices;
+}
+
+QImage toImage(const std::vector<int>& indices, int size) {
+  QImage image(size, size, QImage::Format_ARGB32);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const int i = indices[static_cast<std::size_t>(y) * size + x];
+      image.setPixel(x, y, i < 0 ? 0u : kPalette[i]);
+    }
+  }
+  return image;
+}
+
+void put16(std::vector<std::uint8_t>& out, int v) {
+  out.push_back(static_cast<std::uint8_t>(v));
+  out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i)
+    out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+struct IconImage {
+  int size;
+  int bitsPerPixel;                // 1: black and white; 4: the sixteen colours.
+  std::vector<std::uint8_t> data;  // The bitmap header, palette, colour rows and mask rows.
+};
+
+// One image of an icon file: a bitmap header whose height counts the colour bitmap and the
+// mask, the palette, then both bitmaps bottom-up, each row padded to four bytes.
+IconImage encode(const std::vector<int>& indices, int size, int bitsPerPixel) {
+  const int colours = 1 << bitsPerPixel;
+  const int colourRow = (size * bitsPerPixel + 31) / 32 * 4;
+  const int maskRow = (size + 31) / 32 * 4;
+  IconImage image{size, bitsPerPixel, {}};
+  auto& out = image.data;
+  put32(out, 40);
+  put32(out, static_cast<std::uint32_t>(size));
+  put32(out, static_cast<std::uint32_t>(2 * size));
+  put16(out, 1);
+  put16(out, bitsPerPixel);
+  put32(out, 0);
+  put32(out, static_cast<std::uint32_t>((colourRow + maskRow) * size));
+  for (int i = 0; i < 4; ++i)
+    put32(out, 0);
+  for (int i = 0; i < colours; ++i) {
+    const QRgb c = bitsPerPixel == 1 ? (i == 0 ? kPalette[kBlack] : kPalette[kWhite]) : kPalette[i];
+    out.push_back(static_cast<std::uint8_t>(qBlue(c)));
+    out.push_back(static_cast<std::uint8_t>(qGreen(c)));
+    out.push_back(static_cast<std::uint8_t>(qRed(c)));
+    out.push_back(0);
+  }
+  // In two colours, white stays white and everything else drawn becomes black.
+  auto indexAt = [&](int x, int y) {
+    const int i = indices[static_cast<std::size_t>(y) * size + x];
+    if (i < 0)
+      return 0;
+    return bitsPerPixel == 1 ? (i == kWhite ? 1 : 0) : i;
+  };
+  for (int y = size - 1; y >= 0; --y) {
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(colourRow), 0);
+    for (int x = 0; x < size; ++x) {
+      const int bit = x * bitsPerPixel;
+      row[bit / 8] |= static_cast<std::uint8_t>(indexAt(x, y) << (8 - bitsPerPixel - bit % 8));
+    }
+    out.insert(out.end(), row.begin(), row.end());
+  }
+  for (int y = size - 1; y >= 0; --y) {
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(maskRow), 0);
+    for (int x = 0; x < size; ++x) {
+      if (indices[static_cast<std::size_t>(y) * size + x] < 0)
+        row[x / 8] |= 0x80 >> (x % 8);
+    }
+    out.insert(out.end(), row.begin(), row.end());
+  }
+  return image;
+}
+
+std::vector<std::uint8_t> iconFile(const std::vector<IconImage>& images) {
+  std::vector<std::uint8_t> out;
+  put16(out, 0);
+  put16(out, 1);  // An icon.
+  put16(out, static_cast<int>(images.size()));
+  std::uint32_t offset = 6 + 16 * static_cast<std::uint32_t>(images.size());
+  for (const IconImage& image : images) {
+    out.push_back(static_cast<std::uint8_t>(image.size));
+    out.push_back(static_cast<std::uint8_t>(image.size));
+    out.push_back(static_cast<std::uint8_t>(1 << image.bitsPerPixel));
+    out.push_back(0);
+    put16(out, 1);
+    put16(out, image.bitsPerPixel);
+    put32(out, static_cast<std::uint32_t>(image.data.size()));
+    put32(out, offset);
+    offset += static_cast<std::uint32_t>(image.data.size());
+  }
+  for (const IconImage& image : images)
+    out.insert(out.end(), image.data.begin(), image.data.end());
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::cerr << "usage: fine-color-make-icon OUT.ico OUT.cpp PNG-PREFIX SIZE...\n";
+    return 2;
+  }
+  try {
+    const std::vector<int> large = render(32);
+    const std::vector<int> small = render(16);
+    const std::vector<std::uint8_t> ico =
+        iconFile({encode(large, 32, 1), encode(large, 32, 4), encode(small, 16, 4)});
+    assets::writeBinary(argv[1], ico);
+    assets::writeEmbedded(argv[2], "programIcon", ico);
+    for (int i = 4; i < argc; ++i) {
+      const int size = std::stoi(argv[i]);
+      const std::string path = std::string(argv[3]) + "-" + std::to_string(size) + ".png";
+      if (!toImage(render(size), size).save(QString::fromStdString(path), "PNG")) {
+        throw std::runtime_error("cannot write " + path);
+      }
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "fine-color-make-icon: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+// The constant tables from which the runtime starts the program and builds its windows. A
+// window description lists the window's properties, then its controls with their class,
+// caption, rectangle, tab index, scale and picture. Positions and sizes are in twips, 15 to
+// the pixel.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+namespace forms {
+
+class Form;
+
+inline constexpr int kTwipsPerPixel = 15;
+
+// Twips to pixels; the tables hold only whole pixels, which the build checks.
+constexpr int pixels(int twips) {
+  return twips / kTwipsPerPixel;
+}
+constexpr bool wholePixels(int twips) {
+  return twips % kTwipsPerPixel == 0;
+}
+
+enum class ControlClass { PictureBox, CommandButton };
+
+enum class ScaleMode { None = 0, Twips = 1, Pixels = 3 };
+
+struct Rect {
+  int left, top, width, height;  // Twips.
+  constexpr bool whole() const {
+    return wholePixels(left) && wholePixels(top) && wholePixels(width) && wholePixels(height);
+  }
+};
+
+struct ControlDescription {
+  std::string_view name;
+  ControlClass kind;
+  std::string_view caption;
+  Rect rect;
+  int tabIndex;
+  ScaleMode scaleMode;
+  // A picture file shown unscaled at the inner area's top left; empty for none.
+  std::span<const std::uint8_t> (*picture)();
+  bool autoSize;
+};
+
+struct WindowDescription {
+  std::string_view name;
+  std::string_view caption;
+  Rect clientRect;  // The client area on the screen: its top left and its size.
+  ScaleMode scaleMode;
+  // The window's icon, an icon file; empty for none.
+  std::span<const std::uint8_t> (*icon)();
+  std::span<const ControlDescription> controls;
+};
+
+enum class ThreadingModel { SingleThreaded };
+
+struct ProjectDescription {
+  std::string_view name;             // The program's name, as typed to start it.
+  std::string_view version;          // As --version prints it.
+  std::string_view summary;          // One line for --help.
+  std::string_view desktopFileName;  // The application id.
+  ThreadingModel threading;
+  // Creates the start-up window; the runtime shows it and runs the message loop.
+  std::unique_ptr<Form> (*createStartupForm)();
+};
+
+}  // namespace forms
