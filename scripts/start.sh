@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds fine-color and starts it.
+# Sets up the machine, builds fine-color and starts it on the current display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
 cmake --preset release
-cmake --build --preset release
-ctest --preset release
-echo "start: the window is not there yet; the detection and its tests are built."
+cmake --build --preset release --target fine-color
+exec build/release/app/fine-color "$@"

@@ -71,6 +71,7 @@ Form::Form(const WindowDescription& description) : name_(description.name) {
           throw std::invalid_argument("a picture box needs the pixel scale");
         }
         auto* box = new PictureBoxWidget(std::string(c->name), this);
+        box->setFaultInjector(&faults_);
         box->move(rect.topLeft());
         if (c->picture != nullptr) {
           box->resize(rect.size());
@@ -108,6 +109,8 @@ Form::Form(const WindowDescription& description) : name_(description.name) {
 Form::~Form() = default;
 
 Status Form::putCaption(std::string_view text) {
+  if (const Status s = faults_.check(Operation::Caption); failed(s))
+    return s;
   setWindowTitle(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
   return kOk;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "forms/qt/description.h"
+#include "forms/qt/faults.h"
 #include "forms/qt/picture_box.h"
 #include "forms/types.h"
 
@@ -57,6 +58,9 @@ class Form : public QWidget {
   PictureBoxWidget& pictureBox(std::string_view name) const;
   QPushButton& commandButton(std::string_view name) const;
 
+  // The test seam that makes a chosen call on this window or its boxes fail.
+  FaultInjector& faults() { return faults_; }
+
   // The last error that left a handler, if any.
   const std::optional<ErrorReport>& lastError() const { return lastError_; }
 
@@ -87,6 +91,7 @@ class Form : public QWidget {
   std::vector<std::pair<std::string, QWidget*>> controls_;  // Owned by Qt, as children.
   std::vector<PictureBoxWidget*> pictureBoxes_;
   std::optional<ErrorReport> lastError_;
+  FaultInjector faults_;
 };
 
 }  // namespace forms

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "forms/qt/colour.h"
+#include "forms/qt/faults.h"
 #include "forms/types.h"
 
 namespace forms {
@@ -34,6 +35,9 @@ class PictureBoxWidget : public QFrame {
   // drawing calls write straight into the backing image, which must never be shared.
   QImage image() const { return image_.copy(); }
 
+  // Where the calls of this box learn whether they are to fail; the window sets it.
+  void setFaultInjector(FaultInjector* faults) { faults_ = faults; }
+
   // The forms services of a picture box. Every call returns a status.
   std::string_view name() const { return name_; }
   void addRef() { ++references_; }
@@ -45,6 +49,9 @@ class PictureBoxWidget : public QFrame {
 
   // The colour at (x, y); -1 outside the inner area.
   Status point(Single x, Single y, Colour& colour) const {
+    if (const Status s = faults_->check(Operation::Point); failed(s)) [[unlikely]] {
+      return s;
+    }
     int ix = 0, iy = 0;
     colour = inside(x, y, ix, iy) ? fromQRgb(pixels_[iy * stride_ + ix]) : Colour{-1};
     return kOk;
@@ -52,6 +59,9 @@ class PictureBoxWidget : public QFrame {
 
   // Gives the one pixel at (x, y) the colour; nothing happens outside the inner area.
   Status pset(OptionWord option, Single x, Single y, Colour colour) {
+    if (const Status s = faults_->check(Operation::PSet); failed(s)) [[unlikely]] {
+      return s;
+    }
     if (option != kPSetPlain) [[unlikely]] {
       return kInvalidArgument;
     }
@@ -93,6 +103,8 @@ class PictureBoxWidget : public QFrame {
 
   std::string name_;
   int references_ = 0;
+  static FaultInjector unarmed_;
+  FaultInjector* faults_ = &unarmed_;
 
   QImage image_;  // The backing store, Format_RGB32, the size of the inner area.
   // A direct view of image_'s pixels; image_ is never shared, so they stay put.

@@ -1,0 +1,42 @@
+#pragma once
+
+// A test seam: makes the N-th call of one operation on a window or its picture boxes report
+// a failure status, once. Unarmed, it costs each call one predictable branch.
+
+#include "forms/types.h"
+
+namespace forms {
+
+enum class Operation { ScaleWidth, ScaleHeight, Point, PSet, Line, Caption };
+
+class FaultInjector {
+ public:
+  // The nth call (counted from 1, from now on) of the operation returns the status.
+  void arm(Operation operation, int nth, Status status) {
+    operation_ = operation;
+    remaining_ = nth;
+    status_ = status;
+    armed_ = true;
+  }
+  void disarm() { armed_ = false; }
+  bool armed() const { return armed_; }
+
+  // The status that this call of the operation is to report.
+  Status check(Operation operation) {
+    if (!armed_) [[likely]] {
+      return kOk;
+    }
+    if (operation != operation_ || --remaining_ > 0)
+      return kOk;
+    armed_ = false;
+    return status_;
+  }
+
+ private:
+  bool armed_ = false;
+  Operation operation_ = Operation::Point;
+  int remaining_ = 0;
+  Status status_ = kFailed;
+};
+
+}  // namespace forms

@@ -1,0 +1,300 @@
+// Widget tests of the real window on the offscreen platform.
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+#include "app/form1.h"
+#include "forms/errors.h"
+#include "forms/qt/runtime.h"
+#include "tests/support/expected.h"
+
+using forms::Operation;
+using forms::PictureBoxWidget;
+
+namespace {
+
+const char* const kResult = "Minx=67 Maxx=124 Miny=121 Maxy=178";
+
+QImage inner(PictureBoxWidget& box) {
+  return box.grab(box.contentsRect()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QColor face(const PictureBoxWidget& box) {
+  return box.palette().color(QPalette::Button);
+}
+
+int pixelsOtherThan(const QImage& image, QColor colour) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x)
+      count += image.pixelColor(x, y) != colour;
+  }
+  return count;
+}
+
+}  // namespace
+
+class Form1Test : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<Form1> form_;
+
+  PictureBoxWidget& picture1() { return form_->pictureBox("Picture1"); }
+  PictureBoxWidget& picture2() { return form_->pictureBox("Picture2"); }
+  QPushButton& color() { return form_->commandButton("color"); }
+
+  void clickColor() { QTest::mouseClick(&color(), Qt::LeftButton); }
+
+  void verifyResultShown() {
+    QCOMPARE(form_->windowTitle(), QString(kResult));
+    const QImage expected = testsupport::expectedMarks(QSize(320, 237), face(picture2()));
+    const auto at = testsupport::firstDifference(inner(picture2()), expected);
+    QVERIFY2(!at, qPrintable(QStringLiteral("Picture2 differs at (%1, %2)")
+                                 .arg(at ? at->x() : 0)
+                                 .arg(at ? at->y() : 0)));
+  }
+
+  void closeErrorReport() {
+    auto* box = form_->findChild<QMessageBox*>(QStringLiteral("errorReport"));
+    QVERIFY(box != nullptr);
+    QVERIFY(box->isVisible());
+    QCOMPARE(box->windowModality(), Qt::ApplicationModal);
+    box->close();
+    QTRY_VERIFY(form_->findChild<QMessageBox*>(QStringLiteral("errorReport")) == nullptr);
+  }
+
+ private slots:
+  void init() {
+    form_ = std::make_unique<Form1>();
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  }
+  void cleanup() { form_.reset(); }
+
+  void windowOpensAtItsPlaceWithItsTitle() {
+    QCOMPARE(form_->geometry(), QRect(122, 46, 422, 504));
+    QCOMPARE(form_->windowTitle(), QStringLiteral("Form1"));
+    QCOMPARE(form_->windowState(), Qt::WindowNoState);
+    QVERIFY(form_->minimumSize() != form_->maximumSize());  // The frame is resizable.
+    QVERIFY(form_->layout() == nullptr);
+  }
+
+  void controlsSitAtTheirRectangles_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("rect");
+    QTest::addColumn<QRect>("inner");
+    QTest::newRow("Picture1") << "Picture1" << QRect(8, 8, 324, 244) << QRect(2, 2, 320, 240);
+    QTest::newRow("color") << "color" << QRect(336, 8, 81, 41) << QRect();
+    QTest::newRow("Picture2") << "Picture2" << QRect(8, 256, 324, 241) << QRect(2, 2, 320, 237);
+  }
+  void controlsSitAtTheirRectangles() {
+    QFETCH(QString, name);
+    QFETCH(QRect, rect);
+    QFETCH(QRect, inner);
+    auto* widget = form_->findChild<QWidget*>(name);
+    QVERIFY(widget != nullptr);
+    QCOMPARE(widget->geometry(), rect);
+    QVERIFY(widget->isVisible() && widget->isEnabled());
+    if (auto* box = qobject_cast<PictureBoxWidget*>(widget)) {
+      QCOMPARE(box->contentsRect(), inner);
+      QCOMPARE(box->frameStyle(), QFrame::WinPanel | QFrame::Sunken);
+    }
+  }
+
+  void pictureBoxesReportTheirScale_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<float>("width");
+    QTest::addColumn<float>("height");
+    QTest::newRow("Picture1") << "Picture1" << 320.0f << 240.0f;
+    QTest::newRow("Picture2") << "Picture2" << 320.0f << 237.0f;
+  }
+  void pictureBoxesReportTheirScale() {
+    QFETCH(QString, name);
+    QFETCH(float, width);
+    QFETCH(float, height);
+    PictureBoxWidget& box = form_->pictureBox(name.toStdString());
+    forms::Single w = 0, h = 0;
+    QCOMPARE(box.getScaleWidth(w), forms::kOk);
+    QCOMPARE(box.getScaleHeight(h), forms::kOk);
+    QCOMPARE(w, width);
+    QCOMPARE(h, height);
+  }
+
+  void atStartPicture1ShowsThePictureAndPicture2IsBlank() {
+    QCOMPARE(inner(picture1()), testsupport::sourceImage());
+    QCOMPARE(pixelsOtherThan(inner(picture2()), face(picture2())), 0);
+    QCOMPARE(QApplication::focusWidget(), &picture1());
+  }
+
+  void tabCyclesThroughTheControls() {
+    QWidget* expected[] = {&color(), &picture2(), &picture1(), &color()};
+    for (QWidget* next : expected) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), next);
+    }
+  }
+
+  void clickShowsTheResultExactly() {
+    clickColor();
+    verifyResultShown();
+    QCOMPARE(form_->property("minx").toInt(), 67);
+    QCOMPARE(form_->property("maxx").toInt(), 124);
+    QCOMPARE(form_->property("miny").toInt(), 121);
+    QCOMPARE(form_->property("maxy").toInt(), 178);
+    QCOMPARE(form_->heldReferences(), 0);
+    // Picture1 is only read.
+    QCOMPARE(inner(picture1()), testsupport::sourceImage());
+  }
+
+  void secondClickPaintsTheSamePixels() {
+    clickColor();
+    const QImage first = inner(picture2());
+    form_->setProperty("minx", 5);  // A value written between runs is overwritten.
+    clickColor();
+    verifyResultShown();
+    QCOMPARE(inner(picture2()), first);
+    QCOMPARE(form_->property("minx").toInt(), 67);
+  }
+
+  void spaceOnTheFocusedButtonRunsTheDetection() {
+    QTest::keyClick(&picture1(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), &color());
+    // Return and Escape do nothing: the button is neither default nor cancel.
+    QTest::keyClick(&color(), Qt::Key_Return);
+    QTest::keyClick(&color(), Qt::Key_Escape);
+    QCOMPARE(form_->windowTitle(), QStringLiteral("Form1"));
+    QTest::keyClick(&color(), Qt::Key_Space);
+    verifyResultShown();
+  }
+
+  void clicksElsewhereRunNothing_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QPoint>("at");
+    QTest::newRow("Picture1") << "Picture1" << QPoint(96, 148);
+    QTest::newRow("Picture2") << "Picture2" << QPoint(50, 50);
+    QTest::newRow("background") << "Form1" << QPoint(380, 300);
+  }
+  void clicksElsewhereRunNothing() {
+    QFETCH(QString, target);
+    QFETCH(QPoint, at);
+    QWidget* widget = target == "Form1" ? form_.get() : form_->findChild<QWidget*>(target);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(widget, Qt::LeftButton, {}, at);
+    QTest::mouseMove(widget, at + QPoint(3, 3));
+    QCOMPARE(form_->windowTitle(), QStringLiteral("Form1"));
+    QCOMPARE(pixelsOtherThan(inner(picture2()), face(picture2())), 0);
+    QCOMPARE(inner(picture1()), testsupport::sourceImage());
+  }
+
+  void enlargingTheWindowMovesNothing() {
+    form_->resize(700, 700);
+    QCOMPARE(form_->findChild<QWidget*>("Picture1")->geometry(), QRect(8, 8, 324, 244));
+    QCOMPARE(form_->findChild<QWidget*>("color")->geometry(), QRect(336, 8, 81, 41));
+    QCOMPARE(form_->findChild<QWidget*>("Picture2")->geometry(), QRect(8, 256, 324, 241));
+  }
+
+  void drawingSurvivesARepaint() {
+    clickColor();
+    form_->hide();
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    picture2().repaint();
+    verifyResultShown();
+  }
+
+  void windowOffersBothIconSizes() {
+    const QList<QSize> sizes = form_->windowIcon().availableSizes();
+    QVERIFY(sizes.contains(QSize(16, 16)));
+    QVERIFY(sizes.contains(QSize(32, 32)));
+  }
+
+  void failedRunIsReportedAndTheProgramGoesOn_data() {
+    QTest::addColumn<Operation>("op");
+    QTest::addColumn<int>("nth");
+    QTest::addColumn<QList<int>>("fields");  // minx, miny, maxx, maxy after the run.
+    QTest::addColumn<int>("marks");          // Dots visible in Picture2.
+    const QList<int> untouched{11, 12, 13, 14};
+    const QList<int> started{320, 240, 0, 0};
+    QTest::newRow("first call") << Operation::ScaleWidth << 1 << untouched << 0;
+    QTest::newRow("row bound") << Operation::ScaleHeight << 2 << started << 0;
+    QTest::newRow("mid-scan read") << Operation::Point << 3 * 150 + 2 << started << 150;
+    QTest::newRow("mid-scan mark") << Operation::PSet << 200 << started << 199;
+    QTest::newRow("a line") << Operation::Line << 2 << QList<int>{67, 121, 124, 178} << -1;
+    QTest::newRow("caption") << Operation::Caption << 1 << QList<int>{67, 121, 124, 178} << -1;
+  }
+  void failedRunIsReportedAndTheProgramGoesOn() {
+    QFETCH(Operation, op);
+    QFETCH(int, nth);
+    QFETCH(QList<int>, fields);
+    QFETCH(int, marks);
+    const char* names[] = {"minx", "miny", "maxx", "maxy"};
+    for (int i = 0; i < 4; ++i)
+      form_->setProperty(names[i], 11 + i);
+
+    QSignalSpy reported(form_.get(), &forms::Form::errorReported);
+    form_->faults().arm(op, nth, forms::kFailed);
+    clickColor();
+
+    QCOMPARE(reported.count(), 1);
+    QVERIFY(form_->lastError().has_value());
+    QCOMPARE(form_->lastError()->number, static_cast<int>(forms::ErrorNumber::kCallFailed));
+    QCOMPARE(form_->lastError()->handler, QStringLiteral("color_Click"));
+    for (int i = 0; i < 4; ++i)
+      QCOMPARE(form_->property(names[i]).toInt(), fields[i]);
+    QCOMPARE(form_->windowTitle(), QStringLiteral("Form1"));
+    if (marks >= 0)
+      QCOMPARE(pixelsOtherThan(inner(picture2()), face(picture2())), marks);
+    QCOMPARE(form_->heldReferences(), 0);
+    closeErrorReport();
+
+    clickColor();
+    verifyResultShown();
+    QCOMPARE(reported.count(), 1);
+  }
+
+  void commandLine_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("runs");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("none") << QStringList{} << true << 0 << ""
+                          << "";
+    QTest::newRow("toolkit option") << QStringList{"-platform", "offscreen"} << true << 0 << ""
+                                    << "";
+    QTest::newRow("version") << QStringList{"--version"} << false << 0 << "fine-color 1.00\n"
+                             << "";
+    QTest::newRow("help") << QStringList{"--help"} << false << 0 << "Usage: fine-color"
+                          << "";
+    QTest::newRow("unknown") << QStringList{"--frobnicate"} << false << 2 << ""
+                             << "fine-color: unknown option 'frobnicate'";
+    QTest::newRow("argument") << QStringList{"picture.bmp"} << false << 2 << ""
+                              << "fine-color: takes no arguments, but was given 'picture.bmp'";
+    QTest::newRow("long") << QStringList{QString(5000, QChar('x'))} << false << 2 << ""
+                          << "fine-color: takes no arguments, but was given 'xxxxxxxxxx";
+  }
+  void commandLine() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, runs);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+    QFETCH(QString, error);
+    const forms::CommandLine result = forms::parseCommandLine(Form1::project(), arguments);
+    QCOMPARE(result.action == forms::CommandLine::Action::Run, runs);
+    QCOMPARE(result.exitCode, exitCode);
+    QVERIFY2(QString::fromStdString(result.output).startsWith(output), result.output.c_str());
+    QVERIFY2(QString::fromStdString(result.error).startsWith(error), result.error.c_str());
+    QVERIFY(result.error.find('\n') == std::string::npos);
+    QVERIFY(result.error.size() < 200);
+  }
+};
+
+QTEST_MAIN(Form1Test)
+#include "form1_test.moc"
