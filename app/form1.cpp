@@ -12,43 +12,32 @@ using forms::ControlClass;
 using forms::ControlDescription;
 using forms::ScaleMode;
 
-// The controls, in twips (15 to the pixel):
-//   name        class          caption        left  top   width height  tab  scale   picture
+// The window and its controls. Positions and sizes are in twips, 15 to the pixel.
+// clang-format off
 constexpr std::array<ControlDescription, 3> kControls = {{
-    {"Picture2",
-     ControlClass::PictureBox,
-     "",
-     {120, 3840, 4860, 3615},
-     2,
-     ScaleMode::Pixels,
-     nullptr,
-     false},
-    {"Picture1",
-     ControlClass::PictureBox,
-     "",
-     {120, 120, 4860, 3660},
-     0,
-     ScaleMode::Pixels,
-     &assets::sourcePictureBmp,
-     true},
-    {"color",
-     ControlClass::CommandButton,
+//  name        class                        caption       left, top, width, height   tab  scale              picture                    auto-size
+    {"Picture2", ControlClass::PictureBox,    "",           {120, 3840, 4860, 3615},   2,   ScaleMode::Pixels, nullptr,                   false,
+     "Result",
+     "The red samples of the picture as black dots, all other samples as white dots, "
+     "and the box around the red samples in red"},
+    {"Picture1", ControlClass::PictureBox,    "",           {120, 120, 4860, 3660},    0,   ScaleMode::Pixels, &assets::sourcePictureBmp, true,
+     "Picture",
+     "The picture that is searched: a blue, a green and a red disc on a light-blue background"},
+    {"color",    ControlClass::CommandButton, "Fine color", {5040, 120, 1215, 615},    1,   ScaleMode::None,   nullptr,                   false,
      "Fine color",
-     {5040, 120, 1215, 615},
-     1,
-     ScaleMode::None,
-     nullptr,
-     false},
+     "Finds the red region of the picture and shows its bounds in the window title"},
 }};
 
 constexpr forms::WindowDescription kForm1 = {
-    "Form1",                  // name
-    "Form1",                  // caption
-    {1830, 690, 6330, 7560},  // client area: left, top, width, height
-    ScaleMode::Twips,         // the window itself is never drawn on
-    &assets::programIcon,     // icon
+    "Form1",                   // name
+    "Form1",                   // caption at start
+    {1830, 690, 6330, 7560},   // client area: left, top, width, height
+    ScaleMode::Twips,          // the window itself is never drawn on
+    &assets::programIcon,      // icon
+    "Finds the red region of a picture; the title shows the bounds that were found",
     kControls,
 };
+// clang-format on
 
 consteval bool allWholePixels() {
   if (!kForm1.clientRect.whole())
@@ -67,9 +56,9 @@ std::unique_ptr<forms::Form> createForm1() {
 
 constexpr forms::ProjectDescription kProject = {
     "fine-color",
-    "1.00",
+    FINE_COLOR_VERSION,
     "Finds the red region of a picture and shows its bounds.",
-    "org.example.FineColor",
+    FINE_COLOR_APP_ID,
     forms::ThreadingModel::SingleThreaded,
     &createForm1,
 };

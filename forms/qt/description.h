@@ -45,6 +45,9 @@ struct ControlDescription {
   // A picture file shown unscaled at the inner area's top left; empty for none.
   std::span<const std::uint8_t> (*picture)();
   bool autoSize;
+  // What a screen reader says of the control: its name and what it shows or does.
+  std::string_view accessibleName;
+  std::string_view accessibleDescription;
 };
 
 struct WindowDescription {
@@ -54,6 +57,8 @@ struct WindowDescription {
   ScaleMode scaleMode;
   // The window's icon, an icon file; empty for none.
   std::span<const std::uint8_t> (*icon)();
+  // What a screen reader says of the window, besides its title.
+  std::string_view accessibleDescription;
   std::span<const ControlDescription> controls;
 };
 

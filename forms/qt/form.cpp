@@ -16,6 +16,10 @@ namespace forms {
 
 namespace {
 
+QString qstring(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 QRect pixelRect(const Rect& r) {
   return {pixels(r.left), pixels(r.top), pixels(r.width), pixels(r.height)};
 }
@@ -48,12 +52,13 @@ QIcon decodeIcon(std::span<const std::uint8_t> file) {
 }  // namespace
 
 Form::Form(const WindowDescription& description) : name_(description.name) {
-  setObjectName(QString::fromUtf8(description.name.data(), description.name.size()));
-  setWindowTitle(QString::fromUtf8(description.caption.data(), description.caption.size()));
+  setObjectName(qstring(description.name));
+  setWindowTitle(qstring(description.caption));
   // The client area's own geometry, not the frame's: its top left lands at the given place.
   setGeometry(pixelRect(description.clientRect));
   if (description.icon != nullptr)
     setWindowIcon(decodeIcon(description.icon()));
+  setAccessibleDescription(qstring(description.accessibleDescription));
 
   std::vector<const ControlDescription*> byTab;
   for (const ControlDescription& c : description.controls)
@@ -86,8 +91,8 @@ Form::Form(const WindowDescription& description) : name_(description.name) {
       }
       case ControlClass::CommandButton: {
         auto* button =
-            new QPushButton(QString::fromUtf8(c->caption.data(), c->caption.size()), this);
-        button->setObjectName(QString::fromUtf8(c->name.data(), c->name.size()));
+            new QPushButton(qstring(c->caption), this);
+        button->setObjectName(qstring(c->name));
         // Neither the default nor the cancel button: Return and Escape do not press it.
         button->setAutoDefault(false);
         button->setDefault(false);
@@ -96,6 +101,8 @@ Form::Form(const WindowDescription& description) : name_(description.name) {
         break;
       }
     }
+    widget->setAccessibleName(qstring(c->accessibleName));
+    widget->setAccessibleDescription(qstring(c->accessibleDescription));
     controls_.emplace_back(std::string(c->name), widget);
     if (previous != nullptr) {
       QWidget::setTabOrder(previous, widget);
@@ -111,7 +118,7 @@ Form::~Form() = default;
 Status Form::putCaption(std::string_view text) {
   if (const Status s = faults_.check(Operation::Caption); failed(s))
     return s;
-  setWindowTitle(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  setWindowTitle(qstring(text));
   return kOk;
 }
 
@@ -145,7 +152,7 @@ QPushButton& Form::commandButton(std::string_view name) const {
 }
 
 void Form::runHandler(std::string_view handlerName, const std::function<void()>& handler) noexcept {
-  const QString where = QString::fromUtf8(handlerName.data(), handlerName.size());
+  const QString where = qstring(handlerName);
   try {
     handler();
   } catch (const Error& e) {

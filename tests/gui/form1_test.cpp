@@ -1,5 +1,6 @@
 // Widget tests of the real window on the offscreen platform.
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -19,8 +20,32 @@ namespace {
 
 const char* const kResult = "Minx=67 Maxx=124 Miny=121 Maxy=178";
 
+// Logical pixels whose device pixels were not all alike: a sign of smoothed scaling.
+int blurredPixels = 0;
+
+// The inner area of a box as it is drawn, one value per logical pixel. At a device pixel
+// ratio above 1 every logical pixel must cover a uniform block of device pixels.
 QImage inner(PictureBoxWidget& box) {
-  return box.grab(box.contentsRect()).toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage drawn =
+      box.grab(box.contentsRect()).toImage().convertToFormat(QImage::Format_RGB32);
+  const int ratio = qRound(drawn.devicePixelRatio());
+  if (ratio == 1) return drawn;
+  QImage logical(box.contentsRect().size(), QImage::Format_RGB32);
+  for (int y = 0; y < logical.height(); ++y) {
+    for (int x = 0; x < logical.width(); ++x) {
+      const QRgb c = drawn.pixel(x * ratio, y * ratio);
+      for (int dy = 0; dy < ratio; ++dy) {
+        for (int dx = 0; dx < ratio; ++dx) {
+          if (drawn.pixel(x * ratio + dx, y * ratio + dy) != c) {
+            ++blurredPixels;
+            dy = dx = ratio;
+          }
+        }
+      }
+      logical.setPixel(x, y, c);
+    }
+  }
+  return logical;
 }
 
 QColor face(const PictureBoxWidget& box) {
@@ -76,7 +101,10 @@ class Form1Test : public QObject {
     form_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
   }
-  void cleanup() { form_.reset(); }
+  void cleanup() {
+    form_.reset();
+    QCOMPARE(blurredPixels, 0);
+  }
 
   void windowOpensAtItsPlaceWithItsTitle() {
     QCOMPARE(form_->geometry(), QRect(122, 46, 422, 504));
@@ -207,6 +235,28 @@ class Form1Test : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
     picture2().repaint();
     verifyResultShown();
+  }
+
+  void controlsTellAScreenReaderWhatTheyAre_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("role");
+    QTest::newRow("window") << "Form1" << "Form1" << -1;
+    QTest::newRow("Picture1") << "Picture1" << "Picture" << -1;
+    QTest::newRow("color") << "color" << "Fine color" << int(QAccessible::Button);
+    QTest::newRow("Picture2") << "Picture2" << "Result" << -1;
+  }
+  void controlsTellAScreenReaderWhatTheyAre() {
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    QFETCH(int, role);
+    QWidget* widget = control == "Form1" ? form_.get() : form_->findChild<QWidget*>(control);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(accessible != nullptr);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    QVERIFY(accessible->text(QAccessible::Description).size() > 20);
+    if (role >= 0) QCOMPARE(int(accessible->role()), role);
+    QVERIFY(accessible->state().focusable || control == "Form1");
   }
 
   void windowOffersBothIconSizes() {

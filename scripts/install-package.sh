@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds the Debian package and installs it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+deb=$(bash scripts/package.sh | tail -n 1)
+if [ "$(id -u)" -eq 0 ]; then as_root=(); else as_root=(sudo); fi
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "./$deb" </dev/null
