@@ -1,13 +1,29 @@
 #!/usr/bin/env bash
-# Sets up the machine and runs every test: installs the Debian packages, builds the release
-# preset with warnings as errors, builds, checks, installs, tests and removes the Debian
-# package, and runs the whole suite through CTest.
+# Sets up the machine and runs every test:
+#  1. installs the Debian packages;
+#  2. builds and tests the sanitizer preset (AddressSanitizer and UndefinedBehaviorSanitizer);
+#  3. runs the differential fuzzer for a bounded time;
+#  4. builds the release preset, then builds, checks, installs, tests and removes the Debian
+#     package;
+#  5. runs the whole suite on the release build.
+# Every build treats warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
+echo "== sanitizers"
+cmake --preset asan
+cmake --build --preset asan
+ctest --preset asan
+
+echo "== fuzzer"
+bash scripts/fuzz.sh
+
+echo "== release and package"
 cmake --preset release
 cmake --build --preset release
 bash scripts/test-package.sh
+
+echo "== release tests"
 ctest --preset release

@@ -3,6 +3,9 @@
 // A test seam: makes the N-th call of one operation on a window or its picture boxes report
 // a failure status, once. Unarmed, it costs each call one predictable branch.
 
+#include <functional>
+#include <utility>
+
 #include "forms/types.h"
 
 namespace forms {
@@ -18,7 +21,16 @@ class FaultInjector {
     status_ = status;
     armed_ = true;
   }
-  void disarm() { armed_ = false; }
+  // At the nth call of the operation the probe runs, and the call goes on as usual. Tests use
+  // it to act in the middle of a run, or to make the run slow.
+  void probe(Operation operation, int nth, std::function<void()> probe) {
+    arm(operation, nth, kOk);
+    probe_ = std::move(probe);
+  }
+  void disarm() {
+    armed_ = false;
+    probe_ = nullptr;
+  }
   bool armed() const { return armed_; }
 
   // The status that this call of the operation is to report.
@@ -29,6 +41,8 @@ class FaultInjector {
     if (operation != operation_ || --remaining_ > 0)
       return kOk;
     armed_ = false;
+    if (probe_)
+      std::exchange(probe_, nullptr)();
     return status_;
   }
 
@@ -37,6 +51,7 @@ class FaultInjector {
   Operation operation_ = Operation::Point;
   int remaining_ = 0;
   Status status_ = kFailed;
+  std::function<void()> probe_;
 };
 
 }  // namespace forms

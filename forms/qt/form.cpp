@@ -90,8 +90,7 @@ Form::Form(const WindowDescription& description) : name_(description.name) {
         break;
       }
       case ControlClass::CommandButton: {
-        auto* button =
-            new QPushButton(qstring(c->caption), this);
+        auto* button = new QPushButton(qstring(c->caption), this);
         button->setObjectName(qstring(c->name));
         // Neither the default nor the cancel button: Return and Escape do not press it.
         button->setAutoDefault(false);

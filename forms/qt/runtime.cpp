@@ -3,8 +3,13 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "forms/qt/form.h"
 
@@ -38,7 +43,7 @@ const char* const kToolkitFlags[] = {"reverse", "widgetcount", "nograb", "dograb
 QString shown(const QString& argument) {
   QString text = argument;
   for (QChar& c : text) {
-    if (!c.isPrint())
+    if (!c.isPrint() || c == QChar::ReplacementCharacter)
       c = QChar(u'?');
   }
   constexpr int kLongest = 60;
@@ -46,6 +51,44 @@ QString shown(const QString& argument) {
     text = text.left(kLongest) + QStringLiteral("…");
   return text;
 }
+
+// While the application object connects to the display, the toolkit's messages are held
+// back. If the connection fails, the toolkit would print several lines and abort; instead the
+// program prints one clear line and exits. If it succeeds, the held messages are passed on.
+class DisplayConnectionGuard {
+ public:
+  explicit DisplayConnectionGuard(std::string programName) {
+    programName_ = std::move(programName);
+    held_.clear();
+    previous_ = qInstallMessageHandler(&DisplayConnectionGuard::handle);
+  }
+  ~DisplayConnectionGuard() {
+    qInstallMessageHandler(previous_);
+    for (const auto& [type, message] : held_)
+      previous_(type, QMessageLogContext(), message);
+  }
+  DisplayConnectionGuard(const DisplayConnectionGuard&) = delete;
+  DisplayConnectionGuard& operator=(const DisplayConnectionGuard&) = delete;
+
+ private:
+  static void handle(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type != QtFatalMsg) {
+      held_.emplace_back(type, message);
+      return;
+    }
+    const char* display = std::getenv("DISPLAY");
+    std::fprintf(stderr, "%s: cannot open a display%s\n", programName_.c_str(),
+                 display == nullptr || *display == '\0'
+                     ? " (DISPLAY is not set)"
+                     : (std::string(" (DISPLAY is ") + display + ")").c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+
+  static inline std::string programName_;
+  static inline std::vector<std::pair<QtMsgType, QString>> held_;
+  static inline QtMessageHandler previous_ = nullptr;
+};
 
 }  // namespace
 
@@ -128,7 +171,9 @@ int RuntimeMain(const ProjectDescription& project, int argc, char** argv) {
   QApplication::setApplicationName(qstring(project.name));
   QApplication::setApplicationVersion(qstring(project.version));
   QApplication::setDesktopFileName(qstring(project.desktopFileName));
+  std::optional<DisplayConnectionGuard> guard(std::in_place, std::string(project.name));
   QApplication application(argc, argv);
+  guard.reset();
 
   std::unique_ptr<Form> window;
   try {

@@ -206,7 +206,7 @@ class EndToEndTest : public QObject {
     startProgram();
     const QPoint p = kButtonCentre + kClient;
     xdotool({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y()), "click",
-             "--repeat", "20", "--delay", "10", "1"});
+             "--repeat", "200", "--delay", "5", "1"});
     verifyResultOnScreen();
   }
 
@@ -216,6 +216,50 @@ class EndToEndTest : public QObject {
     xdotool({"key", "Tab"});
     xdotool({"key", "space"});
     verifyResultOnScreen();
+  }
+
+  void badArgumentsGetOneLineAndNoWindow_data() {
+    QTest::addColumn<QByteArrayList>("arguments");
+    QTest::newRow("unknown option") << QByteArrayList{"--frobnicate"};
+    QTest::newRow("garbage") << QByteArrayList{"%s%n\x01\x7f"};
+    QTest::newRow("very long") << QByteArrayList{QByteArray(100000, 'x')};
+    QTest::newRow("not UTF-8") << QByteArrayList{"\xff\xfe\xc3("};
+    QTest::newRow("after a good one") << QByteArrayList{"--version", "extra"};
+  }
+  void badArgumentsGetOneLineAndNoWindow() {
+    QFETCH(QByteArrayList, arguments);
+    QStringList args;
+    for (const QByteArray& a : arguments) args << QString::fromLocal8Bit(a);
+    QProcess p;
+    p.setProcessEnvironment(env_);
+    p.start(qEnvironmentVariable("FINE_COLOR_BINARY"), args);
+    QVERIFY(p.waitForFinished(kTimeoutMs));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 2);
+    const QByteArray error = p.readAllStandardError();
+    QCOMPARE(error.count('\n'), 1);
+    QVERIFY2(error.startsWith("fine-color: ") && error.size() < 200, error.constData());
+    QVERIFY(p.readAllStandardOutput().isEmpty());
+  }
+
+  void withoutADisplayItSaysSoAndExits() {
+    for (const char* display : {"", ":987"}) {
+      QProcessEnvironment env = env_;
+      if (*display == '\0') {
+        env.remove("DISPLAY");
+      } else {
+        env.insert("DISPLAY", display);
+      }
+      QProcess p;
+      p.setProcessEnvironment(env);
+      p.start(qEnvironmentVariable("FINE_COLOR_BINARY"), {});
+      QVERIFY(p.waitForFinished(kTimeoutMs));
+      QCOMPARE(p.exitStatus(), QProcess::NormalExit);  // No abort, no core dump.
+      QCOMPARE(p.exitCode(), 1);
+      const QByteArray error = p.readAllStandardError();
+      QCOMPARE(error.count('\n'), 1);
+      QVERIFY2(error.startsWith("fine-color: cannot open a display"), error.constData());
+    }
   }
 
   void closingThroughTheWindowManagerExitsCleanly() {

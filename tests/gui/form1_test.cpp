@@ -2,10 +2,12 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <memory>
 
 #include "app/form1.h"
@@ -26,10 +28,10 @@ int blurredPixels = 0;
 // The inner area of a box as it is drawn, one value per logical pixel. At a device pixel
 // ratio above 1 every logical pixel must cover a uniform block of device pixels.
 QImage inner(PictureBoxWidget& box) {
-  const QImage drawn =
-      box.grab(box.contentsRect()).toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage drawn = box.grab(box.contentsRect()).toImage().convertToFormat(QImage::Format_RGB32);
   const int ratio = qRound(drawn.devicePixelRatio());
-  if (ratio == 1) return drawn;
+  if (ratio == 1)
+    return drawn;
   QImage logical(box.contentsRect().size(), QImage::Format_RGB32);
   for (int y = 0; y < logical.height(); ++y) {
     for (int x = 0; x < logical.width(); ++x) {
@@ -241,10 +243,14 @@ class Form1Test : public QObject {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("role");
-    QTest::newRow("window") << "Form1" << "Form1" << -1;
-    QTest::newRow("Picture1") << "Picture1" << "Picture" << -1;
-    QTest::newRow("color") << "color" << "Fine color" << int(QAccessible::Button);
-    QTest::newRow("Picture2") << "Picture2" << "Result" << -1;
+    QTest::newRow("window") << "Form1"
+                            << "Form1" << -1;
+    QTest::newRow("Picture1") << "Picture1"
+                              << "Picture" << -1;
+    QTest::newRow("color") << "color"
+                           << "Fine color" << int(QAccessible::Button);
+    QTest::newRow("Picture2") << "Picture2"
+                              << "Result" << -1;
   }
   void controlsTellAScreenReaderWhatTheyAre() {
     QFETCH(QString, control);
@@ -255,7 +261,8 @@ class Form1Test : public QObject {
     QVERIFY(accessible != nullptr);
     QCOMPARE(accessible->text(QAccessible::Name), name);
     QVERIFY(accessible->text(QAccessible::Description).size() > 20);
-    if (role >= 0) QCOMPARE(int(accessible->role()), role);
+    if (role >= 0)
+      QCOMPARE(int(accessible->role()), role);
     QVERIFY(accessible->state().focusable || control == "Form1");
   }
 
@@ -307,6 +314,21 @@ class Form1Test : public QObject {
     clickColor();
     verifyResultShown();
     QCOMPARE(reported.count(), 1);
+  }
+
+  void closeRequestDuringARunTakesEffectAfterIt() {
+    // Halfway through the scan the window is asked to close, and the run is slowed down.
+    bool closedDuringRun = true;
+    form_->faults().probe(Operation::Point, 12000, [this, &closedDuringRun] {
+      QCoreApplication::postEvent(form_->windowHandle(), new QCloseEvent);
+      QThread::msleep(300);
+      closedDuringRun = !form_->isVisible();
+    });
+    clickColor();
+    QVERIFY(!closedDuringRun);
+    QVERIFY(form_->isVisible());
+    QCOMPARE(form_->windowTitle(), QString(kResult));
+    QTRY_VERIFY(!form_->isVisible());
   }
 
   void commandLine_data() {
