@@ -33,7 +33,7 @@ constexpr forms::WindowDescription kForm1 = {
     "Form1",                   // caption at start
     {1830, 690, 6330, 7560},   // client area: left, top, width, height
     ScaleMode::Twips,          // the window itself is never drawn on
-    &assets::programIcon,      // icon
+    &assets::programIconImages,  // icon
     "Finds the red region of a picture; the title shows the bounds that were found",
     kControls,
 };

@@ -7,15 +7,18 @@
 // Every rendered pixel is one of the standard sixteen colours or transparent.
 //
 // Usage: fine-color-make-icon OUT.ico OUT.cpp PNG-PREFIX SIZE...
-// writes OUT.ico, OUT.cpp (the icon file as an array for the program) and PNG-PREFIX-SIZE.png.
+// writes OUT.ico, OUT.cpp and PNG-PREFIX-SIZE.png. OUT.cpp holds the icon file as an array and
+// its three images already decoded, so that the program shows them without reading the file.
 
 #include <QImage>
 #include <QPainter>
 #include <QPolygonF>
 #include <array>
 #include <cstdint>
+#include <fstream>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assets/embed.h"
@@ -150,6 +153,42 @@ IconImage encode(const std::vector<int>& indices, int size, int bitsPerPixel) {
   return image;
 }
 
+// The image as the icon file shows it, in 0xAARRGGBB: two colours or sixteen, with the mask.
+std::vector<std::uint32_t> decoded(const std::vector<int>& indices, int bitsPerPixel) {
+  std::vector<std::uint32_t> argb;
+  for (const int i : indices) {
+    if (i < 0) {
+      argb.push_back(0);
+    } else if (bitsPerPixel == 1) {
+      argb.push_back(i == kWhite ? kPalette[kWhite] : kPalette[kBlack]);
+    } else {
+      argb.push_back(kPalette[i]);
+    }
+  }
+  return argb;
+}
+
+void writeDecoded(std::ofstream& out,
+                  const std::vector<std::pair<int, std::vector<std::uint32_t>>>& images) {
+  out << "\n#include \"assets/icon.h\"\n\nnamespace assets {\nnamespace {\n";
+  for (std::size_t n = 0; n < images.size(); ++n) {
+    out << "constexpr std::uint32_t kImage" << n << "[] = {\n";
+    for (std::size_t i = 0; i < images[n].second.size(); ++i) {
+      out << "0x" << std::hex << images[n].second[i] << std::dec << "u,";
+      if (i % 8 == 7)
+        out << '\n';
+    }
+    out << "};\n";
+  }
+  out << "constexpr forms::IconImage kImages[] = {\n";
+  for (std::size_t n = 0; n < images.size(); ++n) {
+    out << "    {" << images[n].first << ", " << images[n].first << ", kImage" << n << "},\n";
+  }
+  out << "};\n}  // namespace\n\nstd::span<const forms::IconImage> programIconImages() { return "
+         "kImages; "
+         "}\n\n}  // namespace assets\n";
+}
+
 std::vector<std::uint8_t> iconFile(const std::vector<IconImage>& images) {
   std::vector<std::uint8_t> out;
   put16(out, 0);
@@ -186,6 +225,13 @@ int main(int argc, char** argv) {
         iconFile({encode(large, 32, 1), encode(large, 32, 4), encode(small, 16, 4)});
     assets::writeBinary(argv[1], ico);
     assets::writeEmbedded(argv[2], "programIcon", ico);
+    {
+      std::ofstream out(argv[2], std::ios::app);
+      writeDecoded(out,
+                   {{32, decoded(large, 1)}, {32, decoded(large, 4)}, {16, decoded(small, 4)}});
+      if (!out.flush())
+        throw std::runtime_error("cannot write " + std::string(argv[2]));
+    }
     for (int i = 4; i < argc; ++i) {
       const int size = std::stoi(argv[i]);
       const std::string path = std::string(argv[3]) + "-" + std::to_string(size) + ".png";

@@ -48,7 +48,7 @@ inline constexpr std::string_view kWindowInterface = "Form";
 
 // The width of the box's inner area in its scale unit.
 template <PictureBox Box>
-Single ScaleWidth(const Held<Box>& box) {
+FORMS_HOT Single ScaleWidth(const Held<Box>& box) {
   Single width = 0;
   checkCall(box->getScaleWidth(width), box->name(), kPictureBoxInterface, "ScaleWidth");
   return width;
@@ -56,7 +56,7 @@ Single ScaleWidth(const Held<Box>& box) {
 
 // The height of the box's inner area in its scale unit.
 template <PictureBox Box>
-Single ScaleHeight(const Held<Box>& box) {
+FORMS_HOT Single ScaleHeight(const Held<Box>& box) {
   Single height = 0;
   checkCall(box->getScaleHeight(height), box->name(), kPictureBoxInterface, "ScaleHeight");
   return height;
@@ -64,7 +64,7 @@ Single ScaleHeight(const Held<Box>& box) {
 
 // The colour shown at (x, y).
 template <PictureBox Box>
-Colour Point(const Held<Box>& box, Single x, Single y) {
+FORMS_HOT Colour Point(const Held<Box>& box, Single x, Single y) {
   Colour colour = 0;
   checkCall(box->point(x, y, colour), box->name(), kPictureBoxInterface, "Point");
   return colour;
@@ -72,13 +72,14 @@ Colour Point(const Held<Box>& box, Single x, Single y) {
 
 // Gives the pixel at (x, y) the colour.
 template <PictureBox Box>
-void PSet(const Held<Box>& box, Single x, Single y, Colour colour) {
+FORMS_HOT void PSet(const Held<Box>& box, Single x, Single y, Colour colour) {
   checkCall(box->pset(kPSetPlain, x, y, colour), box->name(), kPictureBoxInterface, "PSet");
 }
 
 // Draws a straight line from (x1, y1) to (x2, y2) in the colour.
 template <PictureBox Box>
-void Line(const Held<Box>& box, Single x1, Single y1, Single x2, Single y2, Colour colour) {
+FORMS_HOT void Line(const Held<Box>& box, Single x1, Single y1, Single x2, Single y2,
+                    Colour colour) {
   checkCall(box->line(kLinePlain, x1, y1, x2, y2, colour), box->name(), kPictureBoxInterface,
             "Line");
 }

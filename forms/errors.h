@@ -69,8 +69,8 @@ class CallFailedError : public Error {
 
 // The failed-call check: a negative status raises the error that belongs to it; any other
 // status returns.
-inline void checkCall(Status status, std::string_view object, std::string_view interface,
-                      std::string_view operation) {
+FORMS_HOT void checkCall(Status status, std::string_view object, std::string_view interface,
+                         std::string_view operation) {
   if (failed(status)) [[unlikely]] {
     raiseCallFailed(status, object, interface, operation);
   }

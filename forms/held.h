@@ -1,5 +1,7 @@
 #pragma once
 
+#include "forms/types.h"
+
 namespace forms {
 
 // A counted reference: it takes a reference on an object when it is made and gives it back
@@ -8,8 +10,8 @@ namespace forms {
 template <class Object>
 class Held {
  public:
-  explicit Held(Object& object) : object_(&object) { object_->addRef(); }
-  ~Held() { object_->release(); }
+  [[gnu::always_inline]] explicit Held(Object& object) : object_(&object) { object_->addRef(); }
+  [[gnu::always_inline]] ~Held() { object_->release(); }
 
   Held(const Held&) = delete;
   Held& operator=(const Held&) = delete;

@@ -36,4 +36,8 @@ inline constexpr bool failed(Status status) {
   return status < 0;
 }
 
+// For the few functions that every pixel goes through: inlined into the caller's loop, their
+// checks fold away where the values are known to pass them.
+#define FORMS_HOT [[gnu::always_inline]] inline
+
 }  // namespace forms

@@ -10,6 +10,8 @@
 #include <span>
 #include <string_view>
 
+#include "forms/icon_image.h"
+
 namespace forms {
 
 class Form;
@@ -55,8 +57,8 @@ struct WindowDescription {
   std::string_view caption;
   Rect clientRect;  // The client area on the screen: its top left and its size.
   ScaleMode scaleMode;
-  // The window's icon, an icon file; empty for none.
-  std::span<const std::uint8_t> (*icon)();
+  // The images of the window's icon, decoded; none for no icon.
+  std::span<const IconImage> (*icon)();
   // What a screen reader says of the window, besides its title.
   std::string_view accessibleDescription;
   std::span<const ControlDescription> controls;

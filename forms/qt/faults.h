@@ -34,10 +34,15 @@ class FaultInjector {
   bool armed() const { return armed_; }
 
   // The status that this call of the operation is to report.
-  Status check(Operation operation) {
+  FORMS_HOT Status check(Operation operation) {
     if (!armed_) [[likely]] {
       return kOk;
     }
+    return checkArmed(operation);
+  }
+
+ private:
+  [[gnu::noinline]] Status checkArmed(Operation operation) {
     if (operation != operation_ || --remaining_ > 0)
       return kOk;
     armed_ = false;
@@ -46,7 +51,6 @@ class FaultInjector {
     return status_;
   }
 
- private:
   bool armed_ = false;
   Operation operation_ = Operation::Point;
   int remaining_ = 0;

@@ -1,10 +1,8 @@
 #include "forms/qt/form.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QIcon>
 #include <QImage>
-#include <QImageReader>
 #include <QMessageBox>
 #include <algorithm>
 #include <cstdio>
@@ -31,20 +29,13 @@ QImage decodePicture(std::span<const std::uint8_t> file) {
   return picture.convertToFormat(QImage::Format_RGB32);
 }
 
-QIcon decodeIcon(std::span<const std::uint8_t> file) {
-  QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()),
-                                             static_cast<qsizetype>(file.size()));
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer, "ico");
+QIcon makeIcon(std::span<const IconImage> images) {
   QIcon icon;
-  // Every image of the file goes into the icon, so the window system can pick its size.
-  for (int i = 0; i < reader.imageCount(); ++i) {
-    if (!reader.jumpToImage(i))
-      break;
-    const QImage image = reader.read();
-    if (!image.isNull())
-      icon.addPixmap(QPixmap::fromImage(image));
+  // Every image goes into the icon, so the window system can pick its size.
+  for (const IconImage& image : images) {
+    const QImage view(reinterpret_cast<const uchar*>(image.argb), image.width, image.height,
+                      QImage::Format_ARGB32);
+    icon.addPixmap(QPixmap::fromImage(view));
   }
   return icon;
 }
@@ -57,7 +48,7 @@ Form::Form(const WindowDescription& description) : name_(description.name) {
   // The client area's own geometry, not the frame's: its top left lands at the given place.
   setGeometry(pixelRect(description.clientRect));
   if (description.icon != nullptr)
-    setWindowIcon(decodeIcon(description.icon()));
+    setWindowIcon(makeIcon(description.icon()));
   setAccessibleDescription(qstring(description.accessibleDescription));
 
   std::vector<const ControlDescription*> byTab;

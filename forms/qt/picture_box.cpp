@@ -78,19 +78,16 @@ Status PictureBoxWidget::line(OptionWord option, Single x1, Single y1, Single x2
   const QRgb rgb = toQRgb(colour);
   rasterLine(x1, y1, x2, y2, image_.width(), image_.height(), [&](int x, int y) {
     pixels_[y * stride_ + x] = rgb;
-    touch(x, y, x, y);
+    dirty_ = true;
   });
   return kOk;
 }
 
 void PictureBoxWidget::flushDrawing() {
-  if (dirtyLeft_ > dirtyRight_)
+  if (!dirty_)
     return;
-  const QPoint origin = contentsRect().topLeft();
-  update(
-      QRect(QPoint(dirtyLeft_, dirtyTop_), QPoint(dirtyRight_, dirtyBottom_)).translated(origin));
-  dirtyLeft_ = dirtyTop_ = kNone;
-  dirtyRight_ = dirtyBottom_ = -1;
+  dirty_ = false;
+  update(contentsRect());
 }
 
 void PictureBoxWidget::paintEvent(QPaintEvent* event) {

@@ -48,7 +48,7 @@ class PictureBoxWidget : public QFrame {
   Status getScaleHeight(Single& height) const;
 
   // The colour at (x, y); -1 outside the inner area.
-  Status point(Single x, Single y, Colour& colour) const {
+  FORMS_HOT Status point(Single x, Single y, Colour& colour) const {
     if (const Status s = faults_->check(Operation::Point); failed(s)) [[unlikely]] {
       return s;
     }
@@ -58,7 +58,7 @@ class PictureBoxWidget : public QFrame {
   }
 
   // Gives the one pixel at (x, y) the colour; nothing happens outside the inner area.
-  Status pset(OptionWord option, Single x, Single y, Colour colour) {
+  FORMS_HOT Status pset(OptionWord option, Single x, Single y, Colour colour) {
     if (const Status s = faults_->check(Operation::PSet); failed(s)) [[unlikely]] {
       return s;
     }
@@ -68,7 +68,7 @@ class PictureBoxWidget : public QFrame {
     int ix = 0, iy = 0;
     if (inside(x, y, ix, iy)) {
       pixels_[iy * stride_ + ix] = toQRgb(colour);
-      touch(ix, iy, ix, iy);
+      dirty_ = true;
     }
     return kOk;
   }
@@ -85,19 +85,13 @@ class PictureBoxWidget : public QFrame {
 
  private:
   // Whether (x, y) lies in the inner area, and the pixel it falls in.
-  bool inside(Single x, Single y, int& ix, int& iy) const {
+  FORMS_HOT bool inside(Single x, Single y, int& ix, int& iy) const {
     // The comparisons are false for NaN. Non-negative coordinates truncate to their pixel.
     if (!(x >= 0.0f && y >= 0.0f && x < width_ && y < height_))
       return false;
     ix = static_cast<int>(x);
     iy = static_cast<int>(y);
     return true;
-  }
-  void touch(int left, int top, int right, int bottom) {
-    dirtyLeft_ = std::min(dirtyLeft_, left);
-    dirtyTop_ = std::min(dirtyTop_, top);
-    dirtyRight_ = std::max(dirtyRight_, right);
-    dirtyBottom_ = std::max(dirtyBottom_, bottom);
   }
   void adoptImage(QImage image);
 
@@ -112,9 +106,9 @@ class PictureBoxWidget : public QFrame {
   qsizetype stride_ = 0;
   float width_ = 0, height_ = 0;
 
-  // The pixels touched since the last flush, in image coordinates; empty when left > right.
-  static constexpr int kNone = std::numeric_limits<int>::max();
-  int dirtyLeft_ = kNone, dirtyTop_ = kNone, dirtyRight_ = -1, dirtyBottom_ = -1;
+  // Whether a drawing call touched the image since the last flush. A run touches most of the
+  // box, so the whole inner area is repainted, once, after it.
+  bool dirty_ = false;
 };
 
 }  // namespace forms

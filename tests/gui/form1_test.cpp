@@ -2,7 +2,9 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QBuffer>
 #include <QCloseEvent>
+#include <QImageReader>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -11,6 +13,7 @@
 #include <memory>
 
 #include "app/form1.h"
+#include "assets/icon.h"
 #include "forms/errors.h"
 #include "forms/qt/runtime.h"
 #include "tests/support/expected.h"
@@ -270,6 +273,33 @@ class Form1Test : public QObject {
     const QList<QSize> sizes = form_->windowIcon().availableSizes();
     QVERIFY(sizes.contains(QSize(16, 16)));
     QVERIFY(sizes.contains(QSize(32, 32)));
+  }
+
+  void iconImagesAreThoseOfTheIconFile() {
+    // The window shows images decoded at build time; they match the icon file read back.
+    const auto file = assets::programIcon();
+    QByteArray bytes(reinterpret_cast<const char*>(file.data()),
+                     static_cast<qsizetype>(file.size()));
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    QImageReader reader(&buffer, "ico");
+    const auto images = assets::programIconImages();
+    QCOMPARE(reader.imageCount(), int(images.size()));
+    for (int i = 0; i < reader.imageCount(); ++i) {
+      QVERIFY(reader.jumpToImage(i));
+      const QImage read = reader.read().convertToFormat(QImage::Format_ARGB32);
+      const QImage built(reinterpret_cast<const uchar*>(images[i].argb), images[i].width,
+                         images[i].height, QImage::Format_ARGB32);
+      QCOMPARE(read.size(), built.size());
+      for (int y = 0; y < read.height(); ++y) {
+        for (int x = 0; x < read.width(); ++x) {
+          const QRgb a = read.pixel(x, y), b = built.pixel(x, y);
+          // Transparent pixels carry no colour.
+          QVERIFY2(a == b || (qAlpha(a) == 0 && qAlpha(b) == 0),
+                   qPrintable(QStringLiteral("image %1 at (%2, %3)").arg(i).arg(x).arg(y)));
+        }
+      }
+    }
   }
 
   void failedRunIsReportedAndTheProgramGoesOn_data() {

@@ -1,0 +1,147 @@
+// The cost of one click, against the least work that gives the same result, and the cost per
+// sample as the picture grows. Run: fine-color-click-bench [Google Benchmark flags].
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPushButton>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/form1.h"
+#include "assets/picture.h"
+#include "bench/bench_form.h"
+#include "detect/color_click.h"
+
+namespace {
+
+// One whole run on the real window: every Point, PSet and Line call and the caption. The
+// repaint that follows is left out: it happens later, in the message loop.
+void BM_Click(benchmark::State& state) {
+  Form1 form;
+  for (auto _ : state) {
+    detect::color_Click(form);
+  }
+  if (form.windowTitle() != QLatin1String("Minx=67 Maxx=124 Miny=121 Maxy=178")) {
+    state.SkipWithError("wrong title");
+  }
+}
+BENCHMARK(BM_Click)->Name("click");
+
+// The floor: the same picture's scanlines read at the same grid, the same marks and lines
+// written into an image of the same size and the same title formatted, with nothing else.
+void BM_Floor(benchmark::State& state) {
+  const auto file = assets::sourcePictureBmp();
+  const QImage source = QImage::fromData(file.data(), static_cast<int>(file.size()), "BMP")
+                            .convertToFormat(QImage::Format_RGB32);
+  QImage out(320, 237, QImage::Format_RGB32);
+  out.fill(Qt::lightGray);
+  std::string title;
+  for (auto _ : state) {
+    int minx = 320, miny = 240, maxx = 0, maxy = 0;
+    QRgb* marks = reinterpret_cast<QRgb*>(out.bits());
+    const qsizetype stride = out.bytesPerLine() / 4;
+    for (int y = 1; y <= 239; y += 3) {
+      const QRgb* row = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+      for (int x = 1; x <= 319; x += 3) {
+        const QRgb c = row[x];
+        const bool red = qRed(c) > 200 && qGreen(c) < 50 && qBlue(c) < 50;
+        if (red) {
+          minx = std::min(minx, x);
+          maxx = std::max(maxx, x);
+          miny = std::min(miny, y);
+          maxy = std::max(maxy, y);
+        }
+        if (y < 237)
+          marks[y * stride + x] = red ? 0xFF000000u : 0xFFFFFFFFu;
+      }
+    }
+    for (int x = minx; x <= maxx; ++x) {
+      marks[miny * stride + x] = 0xFFFF0000u;
+      marks[maxy * stride + x] = 0xFFFF0000u;
+    }
+    for (int y = miny; y <= maxy; ++y) {
+      marks[y * stride + minx] = 0xFFFF0000u;
+      marks[y * stride + maxx] = 0xFFFF0000u;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "Minx=%d Maxx=%d Miny=%d Maxy=%d", minx, maxx, miny, maxy);
+    title = text;
+    benchmark::DoNotOptimize(title.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_Floor)->Name("floor");
+
+// The cost per sample over picture boxes of growing size.
+void BM_Growth(benchmark::State& state) {
+  const QSize size(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  BenchForm form(size);
+  for (auto _ : state) {
+    detect::color_Click(form);
+  }
+  const double samples = static_cast<double>((size.width() - 1 + 2) / 3) *
+                         static_cast<double>((size.height() - 1 + 2) / 3);
+  state.counters["ns_per_sample"] =
+      benchmark::Counter(samples * static_cast<double>(state.iterations()) * 1e-9,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Growth)
+    ->Name("growth")
+    ->Args({320, 240})
+    ->Args({1024, 768})
+    ->Args({4096, 4096})
+    ->Args({8192, 8192})
+    ->Unit(benchmark::kMillisecond);
+
+// Prints the results as usual, then the ratios that the goals are set on.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred)
+        continue;
+      times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.counters.count("ns_per_sample")) {
+        perSample_[run.benchmark_name()] = run.counters.at("ns_per_sample");
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    if (times_.count("click") && times_.count("floor")) {
+      std::printf("ratio click/floor: %.2f (goal <= 2.0)\n", times_["click"] / times_["floor"]);
+    }
+    if (!perSample_.empty()) {
+      double lo = 1e300, hi = 0, sum = 0;
+      for (const auto& [name, ns] : perSample_) {
+        lo = std::min(lo, ns);
+        hi = std::max(hi, ns);
+        sum += ns;
+      }
+      const double mean = sum / static_cast<double>(perSample_.size());
+      std::printf(
+          "cost per sample: %.2f to %.2f ns, %+.0f%% to %+.0f%% of the mean (goal +-25%%)\n", lo,
+          hi, (lo / mean - 1) * 100, (hi / mean - 1) * 100);
+    }
+  }
+
+ private:
+  std::map<std::string, double> times_, perSample_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
