@@ -85,9 +85,9 @@ void BM_Growth(benchmark::State& state) {
   }
   const double samples = static_cast<double>((size.width() - 1 + 2) / 3) *
                          static_cast<double>((size.height() - 1 + 2) / 3);
-  state.counters["ns_per_sample"] =
-      benchmark::Counter(samples * static_cast<double>(state.iterations()) * 1e-9,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  // Seconds per sample: the inverse of samples per second.
+  state.counters["per_sample"] = benchmark::Counter(
+      samples, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Growth)
     ->Name("growth")
@@ -100,13 +100,14 @@ BENCHMARK(BM_Growth)
 // Prints the results as usual, then the ratios that the goals are set on.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred)
         continue;
       times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-      if (run.counters.count("ns_per_sample")) {
-        perSample_[run.benchmark_name()] = run.counters.at("ns_per_sample");
+      if (run.counters.count("per_sample")) {
+        perSample_[run.benchmark_name()] = run.counters.at("per_sample") * 1e9;
       }
     }
     ConsoleReporter::ReportRuns(runs);

@@ -5,7 +5,8 @@
 #  3. runs the differential fuzzer for a bounded time;
 #  4. builds the release preset, then builds, checks, installs, tests and removes the Debian
 #     package;
-#  5. runs the whole suite on the release build.
+#  5. runs each benchmark once, briefly, to show that it still works;
+#  6. runs the whole suite on the release build.
 # Every build treats warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,6 +25,9 @@ echo "== release and package"
 cmake --preset release
 cmake --build --preset release
 bash scripts/test-package.sh
+
+echo "== benchmarks, once each"
+bash scripts/bench.sh --smoke
 
 echo "== release tests"
 ctest --preset release

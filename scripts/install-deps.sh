@@ -8,7 +8,7 @@ packages=(
   # The build.
   build-essential cmake ninja-build pkg-config clang-format
   # The toolkit: widgets, the offscreen and X11 platform plugins.
-  qt6-base-dev qt6-qpa-plugins libgl-dev
+  qt6-base-dev qt6-qpa-plugins libgl-dev libxcb1-dev
   # The test and benchmark libraries.
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # The end-to-end test: a real X server, a window manager and the means to drive it.
