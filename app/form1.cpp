@@ -5,6 +5,7 @@
 #include "assets/icon.h"
 #include "assets/picture.h"
 #include "detect/color_click.h"
+#include "forms/qt/fault_view.h"
 
 namespace {
 
@@ -82,5 +83,6 @@ Form1::Form1()
 }
 
 void Form1::color_Click() {
-  detect::color_Click(*this);
+  // While a test has armed a fault, the run goes through the window's fault seam.
+  forms::withFaultSeam(*this, [](auto& form) { detect::color_Click(form); });
 }

@@ -67,7 +67,6 @@ Form::Form(const WindowDescription& description) : name_(description.name) {
           throw std::invalid_argument("a picture box needs the pixel scale");
         }
         auto* box = new PictureBoxWidget(std::string(c->name), this);
-        box->setFaultInjector(&faults_);
         box->move(rect.topLeft());
         if (c->picture != nullptr) {
           box->resize(rect.size());
@@ -106,8 +105,6 @@ Form::Form(const WindowDescription& description) : name_(description.name) {
 Form::~Form() = default;
 
 Status Form::putCaption(std::string_view text) {
-  if (const Status s = faults_.check(Operation::Caption); failed(s))
-    return s;
   setWindowTitle(qstring(text));
   return kOk;
 }

@@ -13,8 +13,6 @@ namespace {
 constexpr int kFrameWidth = 2;
 }  // namespace
 
-FaultInjector PictureBoxWidget::unarmed_;
-
 PictureBoxWidget::PictureBoxWidget(std::string name, QWidget* parent)
     : QFrame(parent), name_(std::move(name)) {
   setObjectName(QString::fromStdString(name_));
@@ -56,23 +54,17 @@ void PictureBoxWidget::setInnerSize(QSize size, QColor fill) {
 }
 
 Status PictureBoxWidget::getScaleWidth(Single& width) const {
-  if (const Status s = faults_->check(Operation::ScaleWidth); failed(s))
-    return s;
   width = width_;
   return kOk;
 }
 
 Status PictureBoxWidget::getScaleHeight(Single& height) const {
-  if (const Status s = faults_->check(Operation::ScaleHeight); failed(s))
-    return s;
   height = height_;
   return kOk;
 }
 
 Status PictureBoxWidget::line(OptionWord option, Single x1, Single y1, Single x2, Single y2,
                               Colour colour) {
-  if (const Status s = faults_->check(Operation::Line); failed(s))
-    return s;
   if (option != kLinePlain)
     return kInvalidArgument;
   const QRgb rgb = toQRgb(colour);

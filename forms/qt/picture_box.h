@@ -14,7 +14,6 @@
 #include <string_view>
 
 #include "forms/qt/colour.h"
-#include "forms/qt/faults.h"
 #include "forms/types.h"
 
 namespace forms {
@@ -35,23 +34,17 @@ class PictureBoxWidget : public QFrame {
   // drawing calls write straight into the backing image, which must never be shared.
   QImage image() const { return image_.copy(); }
 
-  // Where the calls of this box learn whether they are to fail; the window sets it.
-  void setFaultInjector(FaultInjector* faults) { faults_ = faults; }
-
   // The forms services of a picture box. Every call returns a status.
   std::string_view name() const { return name_; }
   void addRef() { ++references_; }
   void release() { --references_; }
-  int heldReferences() const { return references_; }
+  int heldReferences() const { return static_cast<int>(references_); }
 
   Status getScaleWidth(Single& width) const;
   Status getScaleHeight(Single& height) const;
 
   // The colour at (x, y); -1 outside the inner area.
   FORMS_HOT Status point(Single x, Single y, Colour& colour) const {
-    if (const Status s = faults_->check(Operation::Point); failed(s)) [[unlikely]] {
-      return s;
-    }
     int ix = 0, iy = 0;
     colour = inside(x, y, ix, iy) ? fromQRgb(pixels_[iy * stride_ + ix]) : Colour{-1};
     return kOk;
@@ -59,9 +52,6 @@ class PictureBoxWidget : public QFrame {
 
   // Gives the one pixel at (x, y) the colour; nothing happens outside the inner area.
   FORMS_HOT Status pset(OptionWord option, Single x, Single y, Colour colour) {
-    if (const Status s = faults_->check(Operation::PSet); failed(s)) [[unlikely]] {
-      return s;
-    }
     if (option != kPSetPlain) [[unlikely]] {
       return kInvalidArgument;
     }
@@ -96,9 +86,10 @@ class PictureBoxWidget : public QFrame {
   void adoptImage(QImage image);
 
   std::string name_;
-  int references_ = 0;
-  static FaultInjector unarmed_;
-  FaultInjector* faults_ = &unarmed_;
+  // A long, not an int: the pixels are unsigned ints, and a count of the same size could
+  // alias them, which would keep the optimiser from folding a reference taken and given back
+  // around a pixel read.
+  long references_ = 0;
 
   QImage image_;  // The backing store, Format_RGB32, the size of the inner area.
   // A direct view of image_'s pixels; image_ is never shared, so they stay put.
