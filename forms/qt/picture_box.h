@@ -1,15 +1,13 @@
 #pragma once
 
 // The picture box: a sunken frame, two pixels wide, around an inner area that keeps what is
-// shown in it in a backing image. Drawing calls paint into the image and note the rectangle
-// they touched; the widget repaints from the image, so a covered, minimised or restored box
-// shows its drawing again. Coordinates are pixels of the inner area, (0, 0) at its top left.
+// shown in it in a backing image. Drawing calls paint into the image and mark the box for a
+// repaint, which the window asks for once a handler has run; the widget repaints from the
+// image, so a covered, minimised or restored box shows its drawing again. Coordinates are
+// pixels of the inner area, (0, 0) at its top left.
 
 #include <QFrame>
 #include <QImage>
-#include <QRect>
-#include <algorithm>
-#include <limits>
 #include <string>
 #include <string_view>
 
@@ -67,7 +65,7 @@ class PictureBoxWidget : public QFrame {
   // to the inner area.
   Status line(OptionWord option, Single x1, Single y1, Single x2, Single y2, Colour colour);
 
-  // Asks for a repaint of what the drawing calls since the last flush have touched.
+  // Asks for a repaint if a drawing call touched the image since the last flush.
   void flushDrawing();
 
  protected:
