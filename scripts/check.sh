@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up the machine and runs every test:
-#  1. installs the Debian packages;
+#  1. installs the Debian packages, and checks that the code is formatted;
 #  2. builds and tests the sanitizer preset (AddressSanitizer and UndefinedBehaviorSanitizer);
 #  3. runs the differential fuzzer for a bounded time;
 #  4. builds the release preset, then builds, checks, installs, tests and removes the Debian
@@ -12,6 +12,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
+
+echo "== formatting"
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 echo "== sanitizers"
 cmake --preset asan

@@ -229,7 +229,8 @@ class EndToEndTest : public QObject {
   void badArgumentsGetOneLineAndNoWindow() {
     QFETCH(QByteArrayList, arguments);
     QStringList args;
-    for (const QByteArray& a : arguments) args << QString::fromLocal8Bit(a);
+    for (const QByteArray& a : arguments)
+      args << QString::fromLocal8Bit(a);
     QProcess p;
     p.setProcessEnvironment(env_);
     p.start(qEnvironmentVariable("FINE_COLOR_BINARY"), args);

@@ -58,7 +58,8 @@ TEST(Icon, SixteenColourImagesUseTheStandardPaletteAndTheDrawingsColours) {
       0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
       0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
   for (const Entry& e : entries(ico)) {
-    if (e.bitsPerPixel != 4) continue;
+    if (e.bitsPerPixel != 4)
+      continue;
     SCOPED_TRACE(e.width);
     const std::size_t palette = e.offset + 40;
     for (int i = 0; i < 16; ++i) {
