@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "forms/held.h"
-#include "forms/qt/faults.h"
 #include "forms/qt/picture_box.h"
 #include "forms/types.h"
 

@@ -27,10 +27,6 @@ class FaultInjector {
     arm(operation, nth, kOk);
     probe_ = std::move(probe);
   }
-  void disarm() {
-    armed_ = false;
-    probe_ = nullptr;
-  }
   bool armed() const { return armed_; }
 
   // The status that this call of the operation is to report.

@@ -28,10 +28,6 @@ class PictureBoxWidget : public QFrame {
   // Makes the inner area width × height pixels, filled with the given colour.
   void setInnerSize(QSize size, QColor fill);
 
-  // A copy of what is shown in the inner area, pixel for pixel. It is a deep copy: the
-  // drawing calls write straight into the backing image, which must never be shared.
-  QImage image() const { return image_.copy(); }
-
   // The forms services of a picture box. Every call returns a status.
   std::string_view name() const { return name_; }
   void addRef() { ++references_; }
@@ -89,7 +85,9 @@ class PictureBoxWidget : public QFrame {
   // around a pixel read.
   long references_ = 0;
 
-  QImage image_;  // The backing store, Format_RGB32, the size of the inner area.
+  // The backing store, Format_RGB32, the size of the inner area. The drawing calls write
+  // straight into it through pixels_, so it is never shared with another QImage.
+  QImage image_;
   // A direct view of image_'s pixels; image_ is never shared, so they stay put.
   QRgb* pixels_ = nullptr;
   qsizetype stride_ = 0;
