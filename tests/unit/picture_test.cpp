@@ -117,7 +117,7 @@ TEST(Picture, DiscsHaveTheirBoundingBoxes) {
   EXPECT_TRUE(same(boxes[0x00FF00], 176, 230, 30, 86));
 }
 
-// Run by its own CTest entry, which names the generated file.
+// CTest names the generated file; run by hand without it, the test is skipped.
 TEST(Picture, FileInBuildTreeIsTheEmbeddedOne) {
   const char* path = std::getenv("FINE_COLOR_PICTURE_BMP");
   if (path == nullptr)
