@@ -68,17 +68,12 @@ Status PictureBoxWidget::line(OptionWord option, Single x1, Single y1, Single x2
   if (option != kLinePlain)
     return kInvalidArgument;
   const QRgb rgb = toQRgb(colour);
-  rasterLine(x1, y1, x2, y2, image_.width(), image_.height(), [&](int x, int y) {
-    pixels_[y * stride_ + x] = rgb;
-    dirty_ = true;
-  });
+  rasterLine(x1, y1, x2, y2, image_.width(), image_.height(),
+             [&](int x, int y) { pixels_[y * stride_ + x] = rgb; });
   return kOk;
 }
 
 void PictureBoxWidget::flushDrawing() {
-  if (!dirty_)
-    return;
-  dirty_ = false;
   update(contentsRect());
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 // The picture box: a sunken frame, two pixels wide, around an inner area that keeps what is
-// shown in it in a backing image. Drawing calls paint into the image and mark the box for a
-// repaint, which the window asks for once a handler has run; the widget repaints from the
-// image, so a covered, minimised or restored box shows its drawing again. Coordinates are
+// shown in it in a backing image. Drawing calls paint into the image only; the window asks
+// for one repaint of its boxes once a handler has run. The widget repaints from the image, so
+// a covered, minimised or restored box shows its drawing again. Coordinates are
 // pixels of the inner area, (0, 0) at its top left.
 
 #include <QFrame>
@@ -52,7 +52,6 @@ class PictureBoxWidget : public QFrame {
     int ix = 0, iy = 0;
     if (inside(x, y, ix, iy)) {
       pixels_[iy * stride_ + ix] = toQRgb(colour);
-      dirty_ = true;
     }
     return kOk;
   }
@@ -61,7 +60,7 @@ class PictureBoxWidget : public QFrame {
   // to the inner area.
   Status line(OptionWord option, Single x1, Single y1, Single x2, Single y2, Colour colour);
 
-  // Asks for a repaint if a drawing call touched the image since the last flush.
+  // Asks for a repaint of the inner area, to show what the drawing calls did to the image.
   void flushDrawing();
 
  protected:
@@ -92,10 +91,6 @@ class PictureBoxWidget : public QFrame {
   QRgb* pixels_ = nullptr;
   qsizetype stride_ = 0;
   float width_ = 0, height_ = 0;
-
-  // Whether a drawing call touched the image since the last flush. A run touches most of the
-  // box, so the whole inner area is repainted, once, after it.
-  bool dirty_ = false;
 };
 
 }  // namespace forms
