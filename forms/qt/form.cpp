@@ -1,4 +1,5 @@
 #include "forms/qt/form.h"
+#include "forms/qt/text.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -13,10 +14,6 @@
 namespace forms {
 
 namespace {
-
-QString qstring(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QRect pixelRect(const Rect& r) {
   return {pixels(r.left), pixels(r.top), pixels(r.width), pixels(r.height)};

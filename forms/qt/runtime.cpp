@@ -12,14 +12,11 @@
 #include <vector>
 
 #include "forms/qt/form.h"
+#include "forms/qt/text.h"
 
 namespace forms {
 
 namespace {
-
-QString qstring(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // The toolkit's standard options, which the application object takes for itself.
 const char* const kToolkitOptionsWithValue[] = {"platform",
