@@ -1,7 +1,8 @@
 #pragma once
 
 // A test seam: makes the N-th call of one operation on a window or its picture boxes report
-// a failure status, once. Unarmed, it costs each call one predictable branch.
+// a failure status, once. Only the faulty view of a window (fault_view.h) consults it, and a
+// run goes through that view only while the injector is armed.
 
 #include <functional>
 #include <utility>
@@ -30,16 +31,8 @@ class FaultInjector {
   bool armed() const { return armed_; }
 
   // The status that this call of the operation is to report.
-  FORMS_HOT Status check(Operation operation) {
-    if (!armed_) [[likely]] {
-      return kOk;
-    }
-    return checkArmed(operation);
-  }
-
- private:
-  [[gnu::noinline]] Status checkArmed(Operation operation) {
-    if (operation != operation_ || --remaining_ > 0)
+  Status check(Operation operation) {
+    if (!armed_ || operation != operation_ || --remaining_ > 0)
       return kOk;
     armed_ = false;
     if (probe_)
@@ -47,6 +40,7 @@ class FaultInjector {
     return status_;
   }
 
+ private:
   bool armed_ = false;
   Operation operation_ = Operation::Point;
   int remaining_ = 0;
