@@ -32,16 +32,23 @@ void PictureBoxWidget::adoptImage(QImage image) {
   height_ = static_cast<float>(image_.height());
 }
 
-void PictureBoxWidget::setPicture(const QImage& picture, bool autoSize) {
+void PictureBoxWidget::setPicture(QImage picture, bool autoSize) {
   if (autoSize) {
     resize(picture.width() + 2 * kFrameWidth, picture.height() + 2 * kFrameWidth);
   }
-  QImage shown(contentsRect().size(), QImage::Format_RGB32);
-  shown.fill(palette().color(QPalette::Button));
-  QPainter painter(&shown);
-  painter.drawImage(0, 0, picture);
-  painter.end();
-  adoptImage(std::move(shown));
+  const QSize inner = contentsRect().size();
+  if (picture.size() == inner && picture.format() == QImage::Format_RGB32) {
+    // The picture fills the inner area exactly (as it does with auto-size): it becomes the
+    // backing image itself, without a second copy painted at start-up.
+    adoptImage(std::move(picture));
+  } else {
+    QImage shown(inner, QImage::Format_RGB32);
+    shown.fill(palette().color(QPalette::Button));
+    QPainter painter(&shown);
+    painter.drawImage(0, 0, picture);
+    painter.end();
+    adoptImage(std::move(shown));
+  }
   update();
 }
 

@@ -24,7 +24,7 @@ class PictureBoxWidget : public QFrame {
 
   // Shows the picture unscaled at the inner area's top left. With auto-size on, the box fits
   // its outer size to the picture and the frame.
-  void setPicture(const QImage& picture, bool autoSize);
+  void setPicture(QImage picture, bool autoSize);
   // Makes the inner area width × height pixels, filled with the given colour.
   void setInnerSize(QSize size, QColor fill);
 
