@@ -5,7 +5,7 @@
 #include "assets/icon.h"
 #include "assets/picture.h"
 #include "detect/color_click.h"
-#include "forms/qt/fault_view.h"
+#include "forms/fault_view.h"
 
 namespace {
 
@@ -70,6 +70,13 @@ const forms::EventConnection<Form1> Form1::kEvents[1] = {
     {"color", forms::Event::Click, "color_Click", &Form1::color_Click},
 };
 
+const forms::FieldDescription<Form1> Form1::kFields[4] = {
+    {"minx", &Form1::minx},
+    {"miny", &Form1::miny},
+    {"maxx", &Form1::maxx},
+    {"maxy", &Form1::maxy},
+};
+
 const forms::ProjectDescription& Form1::project() {
   return kProject;
 }
@@ -79,7 +86,8 @@ const forms::WindowDescription& Form1::description() {
 
 Form1::Form1()
     : forms::Form(kForm1), picture1_(&pictureBox("Picture1")), picture2_(&pictureBox("Picture2")) {
-  connectEvents<Form1>(this, kEvents);
+  connectEvents<Form1>(*this, kEvents);
+  exposeFields<Form1>(*this, kFields);
 }
 
 void Form1::color_Click() {

@@ -1,27 +1,18 @@
 #pragma once
 
 // The main window: the source picture in Picture1, the output box Picture2 below it, and the
-// "Fine color" button to the right, whose Click runs the red-region detection.
+// "Fine color" button to the right, whose Click runs the red-region detection. The same window
+// object serves every realisation; only the realisation that puts it on the screen differs.
 
-#include <QtGlobal>
-#include <memory>
-
+#include "forms/description.h"
+#include "forms/form.h"
 #include "forms/held.h"
-#include "forms/qt/description.h"
-#include "forms/qt/form.h"
-#include "forms/qt/picture_box.h"
+#include "forms/picture_box.h"
 #include "forms/types.h"
 
 class Form1 final : public forms::Form {
-  Q_OBJECT
-  // The bounds of the last run, readable and writable as properties of the window.
-  Q_PROPERTY(qint16 minx MEMBER minx)
-  Q_PROPERTY(qint16 miny MEMBER miny)
-  Q_PROPERTY(qint16 maxx MEMBER maxx)
-  Q_PROPERTY(qint16 maxy MEMBER maxy)
-
  public:
-  using PictureBoxType = forms::PictureBoxWidget;
+  using PictureBoxType = forms::PictureBoxCore;
 
   Form1();
 
@@ -30,14 +21,15 @@ class Form1 final : public forms::Form {
   // The window description it is built from.
   static const forms::WindowDescription& description();
 
-  // The form-level fields, in this order. Only the detection writes them.
+  // The form-level fields, in this order, also readable and writable as the window's
+  // properties of the same names. Only the detection writes them.
   forms::Integer minx = 0;
   forms::Integer miny = 0;
   forms::Integer maxx = 0;
   forms::Integer maxy = 0;
 
-  forms::Held<forms::PictureBoxWidget> Picture1() { return forms::Held(*picture1_); }
-  forms::Held<forms::PictureBoxWidget> Picture2() { return forms::Held(*picture2_); }
+  forms::Held<forms::PictureBoxCore> Picture1() { return forms::Held(*picture1_); }
+  forms::Held<forms::PictureBoxCore> Picture2() { return forms::Held(*picture2_); }
 
  private:
   // Click of the button color.
@@ -46,7 +38,8 @@ class Form1 final : public forms::Form {
   // The window's event connections: only the Click of color has a handler; no other event of
   // the window or of its controls runs program code.
   static const forms::EventConnection<Form1> kEvents[1];
+  static const forms::FieldDescription<Form1> kFields[4];
 
-  forms::PictureBoxWidget* picture1_;
-  forms::PictureBoxWidget* picture2_;
+  forms::PictureBoxCore* picture1_;
+  forms::PictureBoxCore* picture2_;
 };

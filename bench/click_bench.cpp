@@ -15,6 +15,7 @@
 #include "assets/picture.h"
 #include "bench/bench_form.h"
 #include "detect/color_click.h"
+#include "forms/qt/window.h"
 
 namespace {
 
@@ -22,10 +23,11 @@ namespace {
 // repaint that follows is left out: it happens later, in the message loop.
 void BM_Click(benchmark::State& state) {
   Form1 form;
+  forms::qt::FormWindow window(form);
   for (auto _ : state) {
     detect::color_Click(form);
   }
-  if (form.windowTitle() != QLatin1String("Minx=67 Maxx=124 Miny=121 Maxy=178")) {
+  if (window.windowTitle() != QLatin1String("Minx=67 Maxx=124 Miny=121 Maxy=178")) {
     state.SkipWithError("wrong title");
   }
 }
@@ -78,13 +80,13 @@ BENCHMARK(BM_Floor)->Name("floor");
 
 // The cost per sample over picture boxes of growing size.
 void BM_Growth(benchmark::State& state) {
-  const QSize size(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const forms::PixelSize size{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
   BenchForm form(size);
   for (auto _ : state) {
     detect::color_Click(form);
   }
-  const double samples = static_cast<double>((size.width() - 1 + 2) / 3) *
-                         static_cast<double>((size.height() - 1 + 2) / 3);
+  const double samples = static_cast<double>((size.width - 1 + 2) / 3) *
+                         static_cast<double>((size.height - 1 + 2) / 3);
   // Seconds per sample: the inverse of samples per second.
   state.counters["per_sample"] = benchmark::Counter(
       samples, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

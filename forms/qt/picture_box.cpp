@@ -2,86 +2,38 @@
 
 #include <QPaintEvent>
 #include <QPainter>
-#include <utility>
 
-#include "forms/raster.h"
+#include "forms/qt/text.h"
 
-namespace forms {
+namespace forms::qt {
 
 namespace {
 // The standard sunken window panel is two pixels wide on every side.
 constexpr int kFrameWidth = 2;
 }  // namespace
 
-PictureBoxWidget::PictureBoxWidget(std::string name, QWidget* parent)
-    : QFrame(parent), name_(std::move(name)) {
-  setObjectName(QString::fromStdString(name_));
+PictureBoxWidget::PictureBoxWidget(PictureBoxCore& box, QWidget* parent)
+    : QFrame(parent), box_(box) {
+  const ControlDescription& description = box.description();
+  setObjectName(qstring(description.name));
   setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
   setFocusPolicy(Qt::StrongFocus);
   // Every pixel of the inner area is painted from the image.
   setAttribute(Qt::WA_OpaquePaintEvent);
   Q_ASSERT(frameWidth() == kFrameWidth);
+
+  const PixelRect outer = toPixels(description.rect);
+  const PixelSize inner = box.innerSize(kFrameWidth);
+  setGeometry(outer.left, outer.top, inner.width + 2 * kFrameWidth, inner.height + 2 * kFrameWidth);
+  image_ = QImage(inner.width, inner.height, QImage::Format_RGB32);
+  // bits() detaches once here; image_ is never copied afterwards, so the pixels stay put.
+  box.attach(reinterpret_cast<Pixel*>(image_.bits()),
+             image_.bytesPerLine() / static_cast<qsizetype>(sizeof(Pixel)), inner,
+             palette().color(QPalette::Button).rgb());
 }
 
-void PictureBoxWidget::adoptImage(QImage image) {
-  image_ = std::move(image);
-  // bits() detaches once here; image_ is never copied afterwards, so the pointer stays valid.
-  pixels_ = reinterpret_cast<QRgb*>(image_.bits());
-  stride_ = image_.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
-  width_ = static_cast<float>(image_.width());
-  height_ = static_cast<float>(image_.height());
-}
-
-void PictureBoxWidget::setPicture(QImage picture, bool autoSize) {
-  if (autoSize) {
-    resize(picture.width() + 2 * kFrameWidth, picture.height() + 2 * kFrameWidth);
-  }
-  const QSize inner = contentsRect().size();
-  if (picture.size() == inner && picture.format() == QImage::Format_RGB32) {
-    // The picture fills the inner area exactly (as it does with auto-size): it becomes the
-    // backing image itself, without a second copy painted at start-up.
-    adoptImage(std::move(picture));
-  } else {
-    QImage shown(inner, QImage::Format_RGB32);
-    shown.fill(palette().color(QPalette::Button));
-    QPainter painter(&shown);
-    painter.drawImage(0, 0, picture);
-    painter.end();
-    adoptImage(std::move(shown));
-  }
-  update();
-}
-
-void PictureBoxWidget::setInnerSize(QSize size, QColor fill) {
-  resize(size.width() + 2 * kFrameWidth, size.height() + 2 * kFrameWidth);
-  QImage blank(size, QImage::Format_RGB32);
-  blank.fill(fill);
-  adoptImage(std::move(blank));
-  update();
-}
-
-Status PictureBoxWidget::getScaleWidth(Single& width) const {
-  width = width_;
-  return kOk;
-}
-
-Status PictureBoxWidget::getScaleHeight(Single& height) const {
-  height = height_;
-  return kOk;
-}
-
-Status PictureBoxWidget::line(OptionWord option, Single x1, Single y1, Single x2, Single y2,
-                              Colour colour) {
-  if (option != kLinePlain)
-    return kInvalidArgument;
-  const QRgb rgb = toQRgb(colour);
-  rasterLine(x1, y1, x2, y2, image_.width(), image_.height(),
-             [&](int x, int y) { pixels_[y * stride_ + x] = rgb; });
-  return kOk;
-}
-
-void PictureBoxWidget::flushDrawing() {
-  update(contentsRect());
+void PictureBoxWidget::showChanged(const PixelRect& area) {
+  update(QRect(area.left, area.top, area.width, area.height).translated(contentsRect().topLeft()));
 }
 
 void PictureBoxWidget::paintEvent(QPaintEvent* event) {
@@ -93,7 +45,8 @@ void PictureBoxWidget::paintEvent(QPaintEvent* event) {
   if (!target.isEmpty()) {
     painter.drawImage(target, image_, target.translated(-inner.topLeft()));
   }
-  drawFrame(&painter);
+  if (event->rect() != target)
+    drawFrame(&painter);
 }
 
-}  // namespace forms
+}  // namespace forms::qt

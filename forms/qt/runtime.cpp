@@ -1,7 +1,6 @@
-#include "forms/qt/runtime.h"
+#include "forms/runtime.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -11,43 +10,22 @@
 #include <utility>
 #include <vector>
 
-#include "forms/qt/form.h"
+#include "forms/command_line.h"
+#include "forms/form.h"
 #include "forms/qt/text.h"
+#include "forms/qt/window.h"
 
 namespace forms {
 
+using qt::FormWindow;
+
 namespace {
 
-// The toolkit's standard options, which the application object takes for itself.
-const char* const kToolkitOptionsWithValue[] = {"platform",
-                                                "platformpluginpath",
-                                                "platformtheme",
-                                                "plugin",
-                                                "qwindowgeometry",
-                                                "qwindowicon",
-                                                "qwindowtitle",
-                                                "display",
-                                                "geometry",
-                                                "style",
-                                                "stylesheet",
-                                                "session",
-                                                "name",
-                                                "title",
-                                                "visual"};
-const char* const kToolkitFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
-
-// An argument as it can be shown in one line: printable, and not too long.
-QString shown(const QString& argument) {
-  QString text = argument;
-  for (QChar& c : text) {
-    if (!c.isPrint() || c == QChar::ReplacementCharacter)
-      c = QChar(u'?');
-  }
-  constexpr int kLongest = 60;
-  if (text.size() > kLongest)
-    text = text.left(kLongest) + QStringLiteral("…");
-  return text;
-}
+// What --help says of the environment that the toolkit reads.
+constexpr std::string_view kEnvironmentHelp =
+    "Environment:\n"
+    "  QT_QPA_PLATFORM  The toolkit's platform plugin, such as xcb or wayland.\n"
+    "  QT_SCALE_FACTOR  Scales the whole window by this factor.\n";
 
 // While the application object connects to the display, the toolkit's messages are held
 // back. If the connection fails, the toolkit would print several lines and abort; instead the
@@ -89,98 +67,40 @@ class DisplayConnectionGuard {
 
 }  // namespace
 
-CommandLine parseCommandLine(const ProjectDescription& project, const QStringList& arguments) {
-  const QString name = qstring(project.name);
-  QCommandLineParser parser;
-  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-  parser.setApplicationDescription(qstring(project.summary));
-  const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                QStringLiteral("Shows this help and exits."));
-  const QCommandLineOption version(QStringLiteral("version"),
-                                   QStringLiteral("Shows the version and exits."));
-  parser.addOption(help);
-  parser.addOption(version);
-  for (const char* option : kToolkitOptionsWithValue) {
-    QCommandLineOption o(QString::fromLatin1(option), QString(), QStringLiteral("value"));
-    o.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOption(o);
-  }
-  for (const char* option : kToolkitFlags) {
-    QCommandLineOption o(QString::fromLatin1(option));
-    o.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOption(o);
-  }
-
-  CommandLine result;
-  auto fail = [&](const QString& why) {
-    result.action = CommandLine::Action::Exit;
-    result.exitCode = 2;
-    result.error =
-        (name + QStringLiteral(": ") + why + QStringLiteral(" (try '%1 --help')").arg(name))
-            .toStdString();
-    return result;
-  };
-
-  if (!parser.parse(QStringList(name) + arguments)) {
-    const QStringList unknown = parser.unknownOptionNames();
-    if (!unknown.isEmpty()) {
-      return fail(QStringLiteral("unknown option '%1'").arg(shown(unknown.first())));
-    }
-    return fail(shown(parser.errorText()));
-  }
-  if (!parser.positionalArguments().isEmpty()) {
-    return fail(QStringLiteral("takes no arguments, but was given '%1'")
-                    .arg(shown(parser.positionalArguments().first())));
-  }
-  if (parser.isSet(help)) {
-    result.action = CommandLine::Action::Exit;
-    result.output = (QStringLiteral("Usage: %1 [--help] [--version]\n\n%2\n\n")
-                         .arg(name, qstring(project.summary)) +
-                     QStringLiteral("Options:\n"
-                                    "  -h, --help  Shows this help and exits.\n"
-                                    "  --version   Shows the version and exits.\n\n"
-                                    "The toolkit's standard options, such as -platform, are "
-                                    "accepted too.\n"))
-                        .toStdString();
-    return result;
-  }
-  if (parser.isSet(version)) {
-    result.action = CommandLine::Action::Exit;
-    result.output =
-        (name + QLatin1Char(' ') + qstring(project.version) + QLatin1Char('\n')).toStdString();
-    return result;
-  }
-  return result;
-}
-
-int RuntimeMain(const ProjectDescription& project, int argc, char** argv) {
-  QStringList arguments;
-  for (int i = 1; i < argc; ++i)
-    arguments << QString::fromLocal8Bit(argv[i]);
-  const CommandLine commandLine = parseCommandLine(project, arguments);
-  if (!commandLine.output.empty())
-    std::fputs(commandLine.output.c_str(), stdout);
-  if (!commandLine.error.empty())
-    std::fprintf(stderr, "%s\n", commandLine.error.c_str());
+void RuntimeMain(const ProjectDescription& project, int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const CommandLine commandLine = parseCommandLine(project, arguments, kEnvironmentHelp);
   if (commandLine.action == CommandLine::Action::Exit)
-    return commandLine.exitCode;
+    std::exit(answerCommandLine(commandLine, project.name));
 
-  QApplication::setApplicationName(qstring(project.name));
-  QApplication::setApplicationVersion(qstring(project.version));
-  QApplication::setDesktopFileName(qstring(project.desktopFileName));
-  std::optional<DisplayConnectionGuard> guard(std::in_place, std::string(project.name));
-  QApplication application(argc, argv);
-  guard.reset();
+  int exitCode = 0;
+  {
+    QApplication::setApplicationName(qstring(project.name));
+    QApplication::setApplicationVersion(qstring(project.version));
+    QApplication::setDesktopFileName(qstring(project.desktopFileName));
+    // The toolkit is given the program's name only: none of the user's arguments reach it.
+    static int toolkitArgc = 1;
+    static char* toolkitArgv[] = {argv[0], nullptr};
+    std::optional<DisplayConnectionGuard> guard(std::in_place, std::string(project.name));
+    QApplication application(toolkitArgc, toolkitArgv);
+    guard.reset();
 
-  std::unique_ptr<Form> window;
-  try {
-    window = project.createStartupForm();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: the window cannot be built: %s\n", argv[0], e.what());
-    return 1;
+    std::unique_ptr<Form> form;
+    std::unique_ptr<FormWindow> window;
+    try {
+      form = project.createStartupForm();
+      window = std::make_unique<FormWindow>(*form);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s: the window cannot be built: %s\n", toolkitArgv[0], e.what());
+      std::exit(1);
+    }
+    window->show();
+    exitCode = QApplication::exec();
+    // The window goes before its window object, and both before the application.
+    window.reset();
+    form.reset();
   }
-  window->show();
-  return QApplication::exec();
+  std::exit(exitCode);
 }
 
 }  // namespace forms

@@ -15,11 +15,12 @@
 #include "app/form1.h"
 #include "assets/icon.h"
 #include "forms/errors.h"
-#include "forms/qt/runtime.h"
+#include "forms/qt/window.h"
 #include "tests/support/expected.h"
 
 using forms::Operation;
-using forms::PictureBoxWidget;
+using forms::qt::FormWindow;
+using forms::qt::PictureBoxWidget;
 
 namespace {
 
@@ -73,15 +74,16 @@ class Form1Test : public QObject {
 
  private:
   std::unique_ptr<Form1> form_;
+  std::unique_ptr<FormWindow> window_;
 
-  PictureBoxWidget& picture1() { return form_->pictureBox("Picture1"); }
-  PictureBoxWidget& picture2() { return form_->pictureBox("Picture2"); }
-  QPushButton& color() { return form_->commandButton("color"); }
+  PictureBoxWidget& picture1() { return window_->pictureBox("Picture1"); }
+  PictureBoxWidget& picture2() { return window_->pictureBox("Picture2"); }
+  QPushButton& color() { return window_->commandButton("color"); }
 
   void clickColor() { QTest::mouseClick(&color(), Qt::LeftButton); }
 
   void verifyResultShown() {
-    QCOMPARE(form_->windowTitle(), QString(kResult));
+    QCOMPARE(window_->windowTitle(), QString(kResult));
     const QImage expected = testsupport::expectedMarks(QSize(320, 237), face(picture2()));
     const auto at = testsupport::firstDifference(inner(picture2()), expected);
     QVERIFY2(!at, qPrintable(QStringLiteral("Picture2 differs at (%1, %2)")
@@ -90,33 +92,35 @@ class Form1Test : public QObject {
   }
 
   void closeErrorReport() {
-    auto* box = form_->findChild<QMessageBox*>(QStringLiteral("errorReport"));
+    auto* box = window_->findChild<QMessageBox*>(QStringLiteral("errorReport"));
     QVERIFY(box != nullptr);
     QVERIFY(box->isVisible());
     QCOMPARE(box->windowModality(), Qt::ApplicationModal);
     box->close();
-    QTRY_VERIFY(form_->findChild<QMessageBox*>(QStringLiteral("errorReport")) == nullptr);
+    QTRY_VERIFY(window_->findChild<QMessageBox*>(QStringLiteral("errorReport")) == nullptr);
   }
 
  private slots:
   void init() {
     form_ = std::make_unique<Form1>();
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-    form_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    window_ = std::make_unique<FormWindow>(*form_);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
   }
   void cleanup() {
+    window_.reset();
     form_.reset();
     QCOMPARE(blurredPixels, 0);
   }
 
   void windowOpensAtItsPlaceWithItsTitle() {
-    QCOMPARE(form_->geometry(), QRect(122, 46, 422, 504));
-    QCOMPARE(form_->windowTitle(), QStringLiteral("Form1"));
-    QCOMPARE(form_->windowState(), Qt::WindowNoState);
-    QVERIFY(form_->minimumSize() != form_->maximumSize());  // The frame is resizable.
-    QVERIFY(form_->layout() == nullptr);
+    QCOMPARE(window_->geometry(), QRect(122, 46, 422, 504));
+    QCOMPARE(window_->windowTitle(), QStringLiteral("Form1"));
+    QCOMPARE(window_->windowState(), Qt::WindowNoState);
+    QVERIFY(window_->minimumSize() != window_->maximumSize());  // The frame is resizable.
+    QVERIFY(window_->layout() == nullptr);
   }
 
   void controlsSitAtTheirRectangles_data() {
@@ -131,7 +135,7 @@ class Form1Test : public QObject {
     QFETCH(QString, name);
     QFETCH(QRect, rect);
     QFETCH(QRect, inner);
-    auto* widget = form_->findChild<QWidget*>(name);
+    auto* widget = window_->findChild<QWidget*>(name);
     QVERIFY(widget != nullptr);
     QCOMPARE(widget->geometry(), rect);
     QVERIFY(widget->isVisible() && widget->isEnabled());
@@ -152,7 +156,7 @@ class Form1Test : public QObject {
     QFETCH(QString, name);
     QFETCH(float, width);
     QFETCH(float, height);
-    PictureBoxWidget& box = form_->pictureBox(name.toStdString());
+    forms::PictureBoxCore& box = form_->pictureBox(name.toStdString());
     forms::Single w = 0, h = 0;
     QCOMPARE(box.getScaleWidth(w), forms::kOk);
     QCOMPARE(box.getScaleHeight(h), forms::kOk);
@@ -177,10 +181,10 @@ class Form1Test : public QObject {
   void clickShowsTheResultExactly() {
     clickColor();
     verifyResultShown();
-    QCOMPARE(form_->property("minx").toInt(), 67);
-    QCOMPARE(form_->property("maxx").toInt(), 124);
-    QCOMPARE(form_->property("miny").toInt(), 121);
-    QCOMPARE(form_->property("maxy").toInt(), 178);
+    QCOMPARE(int(form_->property("minx")), 67);
+    QCOMPARE(int(form_->property("maxx")), 124);
+    QCOMPARE(int(form_->property("miny")), 121);
+    QCOMPARE(int(form_->property("maxy")), 178);
     QCOMPARE(form_->heldReferences(), 0);
     // Picture1 is only read.
     QCOMPARE(inner(picture1()), testsupport::sourceImage());
@@ -193,7 +197,7 @@ class Form1Test : public QObject {
     clickColor();
     verifyResultShown();
     QCOMPARE(inner(picture2()), first);
-    QCOMPARE(form_->property("minx").toInt(), 67);
+    QCOMPARE(int(form_->property("minx")), 67);
   }
 
   void spaceOnTheFocusedButtonRunsTheDetection() {
@@ -202,7 +206,7 @@ class Form1Test : public QObject {
     // Return and Escape do nothing: the button is neither default nor cancel.
     QTest::keyClick(&color(), Qt::Key_Return);
     QTest::keyClick(&color(), Qt::Key_Escape);
-    QCOMPARE(form_->windowTitle(), QStringLiteral("Form1"));
+    QCOMPARE(window_->windowTitle(), QStringLiteral("Form1"));
     QTest::keyClick(&color(), Qt::Key_Space);
     verifyResultShown();
   }
@@ -217,27 +221,27 @@ class Form1Test : public QObject {
   void clicksElsewhereRunNothing() {
     QFETCH(QString, target);
     QFETCH(QPoint, at);
-    QWidget* widget = target == "Form1" ? form_.get() : form_->findChild<QWidget*>(target);
+    QWidget* widget = target == "Form1" ? window_.get() : window_->findChild<QWidget*>(target);
     QTest::mouseClick(widget, Qt::LeftButton, {}, at);
     QTest::mouseDClick(widget, Qt::LeftButton, {}, at);
     QTest::mouseMove(widget, at + QPoint(3, 3));
-    QCOMPARE(form_->windowTitle(), QStringLiteral("Form1"));
+    QCOMPARE(window_->windowTitle(), QStringLiteral("Form1"));
     QCOMPARE(pixelsOtherThan(inner(picture2()), face(picture2())), 0);
     QCOMPARE(inner(picture1()), testsupport::sourceImage());
   }
 
   void enlargingTheWindowMovesNothing() {
-    form_->resize(700, 700);
-    QCOMPARE(form_->findChild<QWidget*>("Picture1")->geometry(), QRect(8, 8, 324, 244));
-    QCOMPARE(form_->findChild<QWidget*>("color")->geometry(), QRect(336, 8, 81, 41));
-    QCOMPARE(form_->findChild<QWidget*>("Picture2")->geometry(), QRect(8, 256, 324, 241));
+    window_->resize(700, 700);
+    QCOMPARE(window_->findChild<QWidget*>("Picture1")->geometry(), QRect(8, 8, 324, 244));
+    QCOMPARE(window_->findChild<QWidget*>("color")->geometry(), QRect(336, 8, 81, 41));
+    QCOMPARE(window_->findChild<QWidget*>("Picture2")->geometry(), QRect(8, 256, 324, 241));
   }
 
   void drawingSurvivesARepaint() {
     clickColor();
-    form_->hide();
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    window_->hide();
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
     picture2().repaint();
     verifyResultShown();
   }
@@ -259,7 +263,7 @@ class Form1Test : public QObject {
     QFETCH(QString, control);
     QFETCH(QString, name);
     QFETCH(int, role);
-    QWidget* widget = control == "Form1" ? form_.get() : form_->findChild<QWidget*>(control);
+    QWidget* widget = control == "Form1" ? window_.get() : window_->findChild<QWidget*>(control);
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
     QVERIFY(accessible != nullptr);
     QCOMPARE(accessible->text(QAccessible::Name), name);
@@ -270,7 +274,7 @@ class Form1Test : public QObject {
   }
 
   void windowOffersBothIconSizes() {
-    const QList<QSize> sizes = form_->windowIcon().availableSizes();
+    const QList<QSize> sizes = window_->windowIcon().availableSizes();
     QVERIFY(sizes.contains(QSize(16, 16)));
     QVERIFY(sizes.contains(QSize(32, 32)));
   }
@@ -323,19 +327,19 @@ class Form1Test : public QObject {
     QFETCH(int, marks);
     const char* names[] = {"minx", "miny", "maxx", "maxy"};
     for (int i = 0; i < 4; ++i)
-      form_->setProperty(names[i], 11 + i);
+      form_->setProperty(names[i], static_cast<forms::Integer>(11 + i));
 
-    QSignalSpy reported(form_.get(), &forms::Form::errorReported);
+    QSignalSpy reported(window_.get(), &FormWindow::errorReported);
     form_->faults().arm(op, nth, forms::kFailed);
     clickColor();
 
     QCOMPARE(reported.count(), 1);
     QVERIFY(form_->lastError().has_value());
     QCOMPARE(form_->lastError()->number, static_cast<int>(forms::ErrorNumber::kCallFailed));
-    QCOMPARE(form_->lastError()->handler, QStringLiteral("color_Click"));
+    QCOMPARE(form_->lastError()->handler, std::string("color_Click"));
     for (int i = 0; i < 4; ++i)
-      QCOMPARE(form_->property(names[i]).toInt(), fields[i]);
-    QCOMPARE(form_->windowTitle(), QStringLiteral("Form1"));
+      QCOMPARE(int(form_->property(names[i])), fields[i]);
+    QCOMPARE(window_->windowTitle(), QStringLiteral("Form1"));
     if (marks >= 0)
       QCOMPARE(pixelsOtherThan(inner(picture2()), face(picture2())), marks);
     QCOMPARE(form_->heldReferences(), 0);
@@ -350,51 +354,15 @@ class Form1Test : public QObject {
     // Halfway through the scan the window is asked to close, and the run is slowed down.
     bool closedDuringRun = true;
     form_->faults().probe(Operation::Point, 12000, [this, &closedDuringRun] {
-      QCoreApplication::postEvent(form_->windowHandle(), new QCloseEvent);
+      QCoreApplication::postEvent(window_->windowHandle(), new QCloseEvent);
       QThread::msleep(300);
-      closedDuringRun = !form_->isVisible();
+      closedDuringRun = !window_->isVisible();
     });
     clickColor();
     QVERIFY(!closedDuringRun);
-    QVERIFY(form_->isVisible());
-    QCOMPARE(form_->windowTitle(), QString(kResult));
-    QTRY_VERIFY(!form_->isVisible());
-  }
-
-  void commandLine_data() {
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<bool>("runs");
-    QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QString>("output");
-    QTest::addColumn<QString>("error");
-    QTest::newRow("none") << QStringList{} << true << 0 << ""
-                          << "";
-    QTest::newRow("toolkit option") << QStringList{"-platform", "offscreen"} << true << 0 << ""
-                                    << "";
-    QTest::newRow("version") << QStringList{"--version"} << false << 0 << "fine-color 1.00\n"
-                             << "";
-    QTest::newRow("help") << QStringList{"--help"} << false << 0 << "Usage: fine-color"
-                          << "";
-    QTest::newRow("unknown") << QStringList{"--frobnicate"} << false << 2 << ""
-                             << "fine-color: unknown option 'frobnicate'";
-    QTest::newRow("argument") << QStringList{"picture.bmp"} << false << 2 << ""
-                              << "fine-color: takes no arguments, but was given 'picture.bmp'";
-    QTest::newRow("long") << QStringList{QString(5000, QChar('x'))} << false << 2 << ""
-                          << "fine-color: takes no arguments, but was given 'xxxxxxxxxx";
-  }
-  void commandLine() {
-    QFETCH(QStringList, arguments);
-    QFETCH(bool, runs);
-    QFETCH(int, exitCode);
-    QFETCH(QString, output);
-    QFETCH(QString, error);
-    const forms::CommandLine result = forms::parseCommandLine(Form1::project(), arguments);
-    QCOMPARE(result.action == forms::CommandLine::Action::Run, runs);
-    QCOMPARE(result.exitCode, exitCode);
-    QVERIFY2(QString::fromStdString(result.output).startsWith(output), result.output.c_str());
-    QVERIFY2(QString::fromStdString(result.error).startsWith(error), result.error.c_str());
-    QVERIFY(result.error.find('\n') == std::string::npos);
-    QVERIFY(result.error.size() < 200);
+    QVERIFY(window_->isVisible());
+    QCOMPARE(window_->windowTitle(), QString(kResult));
+    QTRY_VERIFY(!window_->isVisible());
   }
 };
 

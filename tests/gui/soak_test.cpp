@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/form1.h"
+#include "forms/qt/window.h"
 
 namespace {
 
@@ -30,15 +31,16 @@ class SoakTest : public QObject {
                            ? qEnvironmentVariableIntValue("FINE_COLOR_SOAK_CLICKS")
                            : 10000;
     auto form = std::make_unique<Form1>();
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    QPushButton& button = form->commandButton("color");
+    auto window = std::make_unique<forms::qt::FormWindow>(*form);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QPushButton& button = window->commandButton("color");
 
     auto run = [&](int count) {
       for (int i = 0; i < count; ++i) {
         button.click();
-        if (form->windowTitle() != QLatin1String("Minx=67 Maxx=124 Miny=121 Maxy=178")) {
-          QFAIL(qPrintable("click " + QString::number(i) + ": " + form->windowTitle()));
+        if (window->windowTitle() != QLatin1String("Minx=67 Maxx=124 Miny=121 Maxy=178")) {
+          QFAIL(qPrintable("click " + QString::number(i) + ": " + window->windowTitle()));
         }
         if (i % 50 == 0)
           QCoreApplication::processEvents();
@@ -49,7 +51,7 @@ class SoakTest : public QObject {
     run(200);  // Warm-up: caches, the first repaints.
     const long before = residentBytes();
     const qsizetype topLevels = QApplication::topLevelWidgets().size();
-    const qsizetype objects = form->findChildren<QObject*>().size();
+    const qsizetype objects = window->findChildren<QObject*>().size();
 
     run(clicks);
     const long growth = residentBytes() - before;
@@ -60,7 +62,7 @@ class SoakTest : public QObject {
     QVERIFY2(growth < 1024 * 1024, qPrintable(QString::number(growth)));
 #endif
     QCOMPARE(QApplication::topLevelWidgets().size(), topLevels);
-    QCOMPARE(form->findChildren<QObject*>().size(), objects);
+    QCOMPARE(window->findChildren<QObject*>().size(), objects);
     QVERIFY(!form->lastError().has_value());
     QCOMPARE(form->heldReferences(), 0);
   }

@@ -3,7 +3,7 @@
 // The constant tables from which the runtime starts the program and builds its windows. A
 // window description lists the window's properties, then its controls with their class,
 // caption, rectangle, tab index, scale and picture. Positions and sizes are in twips, 15 to
-// the pixel.
+// the pixel. Every realisation builds its windows from these same tables.
 
 #include <cstdint>
 #include <memory>
@@ -36,6 +36,16 @@ struct Rect {
     return wholePixels(left) && wholePixels(top) && wholePixels(width) && wholePixels(height);
   }
 };
+
+// A rectangle in pixels, as the realisations place things on the screen.
+struct PixelRect {
+  int left, top, width, height;
+  bool operator==(const PixelRect&) const = default;
+};
+
+constexpr PixelRect toPixels(const Rect& r) {
+  return {pixels(r.left), pixels(r.top), pixels(r.width), pixels(r.height)};
+}
 
 struct ControlDescription {
   std::string_view name;
@@ -72,7 +82,8 @@ struct ProjectDescription {
   std::string_view summary;          // One line for --help.
   std::string_view desktopFileName;  // The application id.
   ThreadingModel threading;
-  // Creates the start-up window; the runtime shows it and runs the message loop.
+  // Creates the start-up window object; the runtime realises it on screen, shows it and runs
+  // the message loop.
   std::unique_ptr<Form> (*createStartupForm)();
 };
 

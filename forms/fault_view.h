@@ -1,14 +1,15 @@
 #pragma once
 
-// The test seam of the Qt realisation. While a window's fault injector is armed, a handler
-// runs over a view of the window whose calls pass through the injector before they reach the
-// real widgets; otherwise it runs over the window itself, and the calls cost nothing extra.
+// The test seam of every realisation. While a window's fault injector is armed, a handler runs
+// over a view of the window whose calls pass through the injector before they reach the real
+// picture boxes and title; otherwise it runs over the window itself, and the calls cost nothing
+// extra.
 
 #include <string_view>
 
+#include "forms/faults.h"
 #include "forms/held.h"
-#include "forms/qt/faults.h"
-#include "forms/qt/picture_box.h"
+#include "forms/picture_box.h"
 #include "forms/types.h"
 
 namespace forms {
@@ -16,7 +17,7 @@ namespace forms {
 // A picture box whose calls can be made to fail.
 class FaultyPictureBox {
  public:
-  FaultyPictureBox(PictureBoxWidget& box, FaultInjector& faults) : box_(box), faults_(faults) {}
+  FaultyPictureBox(PictureBoxCore& box, FaultInjector& faults) : box_(box), faults_(faults) {}
 
   std::string_view name() const { return box_.name(); }
   void addRef() { box_.addRef(); }
@@ -44,7 +45,7 @@ class FaultyPictureBox {
   }
 
  private:
-  PictureBoxWidget& box_;
+  PictureBoxCore& box_;
   FaultInjector& faults_;
 };
 

@@ -1,5 +1,4 @@
-#include "forms/qt/form.h"
-#include "forms/qt/text.h"
+#include "forms/qt/window.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -8,23 +7,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
+#include <string>
 
-#include "forms/errors.h"
+#include "forms/qt/text.h"
 
-namespace forms {
+namespace forms::qt {
 
 namespace {
-
-QRect pixelRect(const Rect& r) {
-  return {pixels(r.left), pixels(r.top), pixels(r.width), pixels(r.height)};
-}
-
-QImage decodePicture(std::span<const std::uint8_t> file) {
-  QImage picture = QImage::fromData(file.data(), static_cast<int>(file.size()), "BMP");
-  if (picture.isNull())
-    throw std::runtime_error("the picture of a control cannot be read");
-  return picture.convertToFormat(QImage::Format_RGB32);
-}
 
 QIcon makeIcon(std::span<const IconImage> images) {
   QIcon icon;
@@ -39,11 +28,13 @@ QIcon makeIcon(std::span<const IconImage> images) {
 
 }  // namespace
 
-Form::Form(const WindowDescription& description) : name_(description.name) {
+FormWindow::FormWindow(Form& form) : form_(form) {
+  const WindowDescription& description = form.windowDescription();
   setObjectName(qstring(description.name));
-  setWindowTitle(qstring(description.caption));
+  setWindowTitle(qstring(form.caption()));
   // The client area's own geometry, not the frame's: its top left lands at the given place.
-  setGeometry(pixelRect(description.clientRect));
+  const PixelRect client = toPixels(description.clientRect);
+  setGeometry(client.left, client.top, client.width, client.height);
   if (description.icon != nullptr)
     setWindowIcon(makeIcon(description.icon()));
   setAccessibleDescription(qstring(description.accessibleDescription));
@@ -57,21 +48,9 @@ Form::Form(const WindowDescription& description) : name_(description.name) {
   QWidget* previous = nullptr;
   for (const ControlDescription* c : byTab) {
     QWidget* widget = nullptr;
-    const QRect rect = pixelRect(c->rect);
     switch (c->kind) {
       case ControlClass::PictureBox: {
-        if (c->scaleMode != ScaleMode::Pixels) {
-          throw std::invalid_argument("a picture box needs the pixel scale");
-        }
-        auto* box = new PictureBoxWidget(std::string(c->name), this);
-        box->move(rect.topLeft());
-        if (c->picture != nullptr) {
-          box->resize(rect.size());
-          box->setPicture(decodePicture(c->picture()), c->autoSize);
-        } else {
-          box->setInnerSize(rect.size() - QSize(2 * box->frameWidth(), 2 * box->frameWidth()),
-                            box->palette().color(QPalette::Button));
-        }
+        auto* box = new PictureBoxWidget(form.pictureBox(c->name), this);
         pictureBoxes_.push_back(box);
         widget = box;
         break;
@@ -82,14 +61,20 @@ Form::Form(const WindowDescription& description) : name_(description.name) {
         // Neither the default nor the cancel button: Return and Escape do not press it.
         button->setAutoDefault(false);
         button->setDefault(false);
-        button->setGeometry(rect);
+        const PixelRect r = toPixels(c->rect);
+        button->setGeometry(r.left, r.top, r.width, r.height);
+        const std::string_view name = c->name;
+        if (form.handles(name, Event::Click)) {
+          QObject::connect(button, &QPushButton::clicked, this,
+                           [this, name] { form_.raise(name, Event::Click); });
+        }
         widget = button;
         break;
       }
     }
     widget->setAccessibleName(qstring(c->accessibleName));
     widget->setAccessibleDescription(qstring(c->accessibleDescription));
-    controls_.emplace_back(std::string(c->name), widget);
+    controls_.emplace_back(c->name, widget);
     if (previous != nullptr) {
       QWidget::setTabOrder(previous, widget);
     } else {
@@ -97,23 +82,14 @@ Form::Form(const WindowDescription& description) : name_(description.name) {
     }
     previous = widget;
   }
+  form.realise(this);
 }
 
-Form::~Form() = default;
-
-Status Form::putCaption(std::string_view text) {
-  setWindowTitle(qstring(text));
-  return kOk;
+FormWindow::~FormWindow() {
+  form_.realise(nullptr);
 }
 
-int Form::heldReferences() const {
-  int held = references_;
-  for (const PictureBoxWidget* box : pictureBoxes_)
-    held += box->heldReferences();
-  return held;
-}
-
-QWidget& Form::control(std::string_view name) const {
+QWidget& FormWindow::control(std::string_view name) const {
   for (const auto& [controlName, widget] : controls_) {
     if (controlName == name)
       return *widget;
@@ -121,44 +97,36 @@ QWidget& Form::control(std::string_view name) const {
   throw std::out_of_range("no control named " + std::string(name));
 }
 
-PictureBoxWidget& Form::pictureBox(std::string_view name) const {
+PictureBoxWidget& FormWindow::pictureBox(std::string_view name) const {
   auto* box = qobject_cast<PictureBoxWidget*>(&control(name));
   if (box == nullptr)
     throw std::invalid_argument(std::string(name) + " is not a picture box");
   return *box;
 }
 
-QPushButton& Form::commandButton(std::string_view name) const {
+QPushButton& FormWindow::commandButton(std::string_view name) const {
   auto* button = qobject_cast<QPushButton*>(&control(name));
   if (button == nullptr)
     throw std::invalid_argument(std::string(name) + " is not a button");
   return *button;
 }
 
-void Form::runHandler(std::string_view handlerName, const std::function<void()>& handler) noexcept {
-  const QString where = qstring(handlerName);
-  try {
-    handler();
-  } catch (const Error& e) {
-    report({static_cast<int>(e.number()), QString::fromStdString(e.description()), where});
-  } catch (const std::bad_alloc&) {
-    report({0, QStringLiteral("Out of memory"), where});
-  } catch (const std::exception& e) {
-    report({0, QString::fromUtf8(e.what()), where});
-  } catch (...) {
-    report({0, QStringLiteral("An unknown error"), where});
-  }
-  // Whatever the handler drew is shown, whether it finished or not.
-  for (PictureBoxWidget* box : pictureBoxes_)
-    box->flushDrawing();
+Status FormWindow::showCaption(std::string_view text) {
+  setWindowTitle(qstring(text));
+  return kOk;
 }
 
-void Form::report(ErrorReport report) noexcept {
+void FormWindow::showChanged(PictureBoxCore& box, const PixelRect& area) {
+  for (PictureBoxWidget* widget : pictureBoxes_) {
+    if (&widget->box() == &box)
+      widget->showChanged(area);
+  }
+}
+
+void FormWindow::reportError(const ErrorReport& report) noexcept {
   try {
-    const QString line = QStringLiteral("Error %1 in %2: %3")
-                             .arg(report.number)
-                             .arg(report.handler, report.description);
-    std::fprintf(stderr, "%s: %s\n", qPrintable(QApplication::applicationName()), qPrintable(line));
+    const std::string line = errorLine(report);
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QApplication::applicationName()), line.c_str());
     std::fflush(stderr);
 
     // A modal box that does not block: the handler has returned, and the message loop goes on.
@@ -166,17 +134,15 @@ void Form::report(ErrorReport report) noexcept {
         new QMessageBox(QMessageBox::Critical, QApplication::applicationName(),
                         QStringLiteral("Error %1").arg(report.number), QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("errorReport"));
-    box->setInformativeText(report.description);
+    box->setInformativeText(qstring(report.description));
     box->setWindowModality(Qt::ApplicationModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->show();
-
-    lastError_ = report;
-    emit errorReported(report);
+    emit errorReported();
   } catch (...) {
     // Reporting failed too, most likely for want of memory; the program still goes on.
     std::fputs("an error could not be reported\n", stderr);
   }
 }
 
-}  // namespace forms
+}  // namespace forms::qt

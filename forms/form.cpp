@@ -1,0 +1,127 @@
+#include "forms/form.h"
+
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+#include "forms/errors.h"
+
+namespace forms {
+
+std::string errorLine(const ErrorReport& report) {
+  return "Error " + std::to_string(report.number) + " in " + report.handler + ": " +
+         report.description;
+}
+
+Form::Form(const WindowDescription& description)
+    : description_(&description), caption_(description.caption) {
+  for (const ControlDescription& c : description.controls) {
+    if (c.kind == ControlClass::PictureBox)
+      pictureBoxes_.push_back(std::make_unique<PictureBoxCore>(c));
+  }
+}
+
+Form::~Form() = default;
+
+Status Form::putCaption(std::string_view text) {
+  const Status status = realisation_ != nullptr ? realisation_->showCaption(text) : kOk;
+  if (!failed(status))
+    caption_ = text;
+  return status;
+}
+
+PictureBoxCore& Form::pictureBox(std::string_view name) const {
+  for (const auto& box : pictureBoxes_) {
+    if (box->name() == name)
+      return *box;
+  }
+  throw std::out_of_range("no picture box named " + std::string(name));
+}
+
+void Form::pictureBoxOrButton(std::string_view control) const {
+  for (const ControlDescription& c : description_->controls) {
+    if (c.name == control)
+      return;
+  }
+  throw std::out_of_range("no control named " + std::string(control));
+}
+
+int Form::heldReferences() const {
+  long held = references_;
+  for (const auto& box : pictureBoxes_)
+    held += box->heldReferences();
+  return static_cast<int>(held);
+}
+
+Integer& Form::field(std::string_view name) const {
+  for (const Field& f : fields_) {
+    if (f.name == name)
+      return *f.value;
+  }
+  throw std::out_of_range("no property named " + std::string(name));
+}
+
+Integer Form::property(std::string_view name) const {
+  return field(name);
+}
+
+void Form::setProperty(std::string_view name, Integer value) {
+  field(name) = value;
+}
+
+bool Form::handles(std::string_view control, Event event) const {
+  for (const Handler& h : handlers_) {
+    if (h.control == control && h.event == event)
+      return true;
+  }
+  return false;
+}
+
+void Form::raise(std::string_view control, Event event) noexcept {
+  bool failedRun = false;
+  for (const Handler& h : handlers_) {
+    if (h.control != control || h.event != event)
+      continue;
+    try {
+      h.run();
+    } catch (...) {
+      failedRun = keepCurrentError(h.name);
+    }
+  }
+  // Whatever the handler drew is shown, whether it finished or not, and before an error is
+  // reported: a report may wait for the user while the window repaints.
+  for (const auto& box : pictureBoxes_) {
+    const std::optional<PixelRect> area = box->takeChanged();
+    if (area && realisation_ != nullptr)
+      realisation_->showChanged(*box, *area);
+  }
+  if (failedRun && realisation_ != nullptr)
+    realisation_->reportError(*lastError_);
+}
+
+bool Form::keepCurrentError(std::string_view handler) noexcept {
+  ++errorsReported_;
+  try {
+    ErrorReport report{0, {}, std::string(handler)};
+    try {
+      throw;
+    } catch (const Error& e) {
+      report.number = static_cast<int>(e.number());
+      report.description = e.description();
+    } catch (const std::bad_alloc&) {
+      report.description = "Out of memory";
+    } catch (const std::exception& e) {
+      report.description = e.what();
+    } catch (...) {
+      report.description = "An unknown error";
+    }
+    lastError_ = std::move(report);
+    return true;
+  } catch (...) {
+    // The report could not even be built, most likely for want of memory. The error is
+    // counted, and the program goes on.
+    return false;
+  }
+}
+
+}  // namespace forms

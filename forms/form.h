@@ -1,0 +1,163 @@
+#pragma once
+
+// The window object that every realisation shares: built from its window description, it holds
+// the picture boxes, the title, the counted references, the form-level fields as properties and
+// the event connections, and it is the boundary at which the program's event handlers run. An
+// error that leaves a handler stops there: it is reported through the realisation, and the
+// program goes on. No exception leaves this boundary, so none crosses an event loop or a
+// window procedure.
+//
+// The realisation puts the window on the screen. It gives each picture box its backing image,
+// raises the events of the controls here, and does what this object asks of it through
+// FormRealisation: show the title, show what a handler drew, report an error.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "forms/description.h"
+#include "forms/faults.h"
+#include "forms/picture_box.h"
+#include "forms/types.h"
+
+namespace forms {
+
+enum class Event { Click };
+
+// One entry of a window's event connections: the handler that an event of a control runs.
+template <class FormClass>
+struct EventConnection {
+  std::string_view control;
+  Event event;
+  std::string_view handlerName;
+  void (FormClass::*handler)();
+};
+
+// A form-level field, readable and writable as a property of the window.
+template <class FormClass>
+struct FieldDescription {
+  std::string_view name;
+  Integer FormClass::*field;
+};
+
+// An error that left a handler.
+struct ErrorReport {
+  int number;
+  std::string description;  // UTF-8.
+  std::string handler;
+};
+
+// The report in one line: "Error 3 in color_Click: Call failed: ...".
+std::string errorLine(const ErrorReport& report);
+
+// What a realisation does for a window object.
+class FormRealisation {
+ public:
+  // Shows the text as the window's title.
+  virtual Status showCaption(std::string_view text) = 0;
+  // Shows the area of the box's image that a handler changed, in pixels of its inner area.
+  virtual void showChanged(PictureBoxCore& box, const PixelRect& area) = 0;
+  // Tells the user of an error that left a handler. It must not throw.
+  virtual void reportError(const ErrorReport& report) noexcept = 0;
+
+ protected:
+  ~FormRealisation() = default;
+};
+
+class Form {
+ public:
+  virtual ~Form();
+  Form(const Form&) = delete;
+  Form& operator=(const Form&) = delete;
+
+  const WindowDescription& windowDescription() const { return *description_; }
+
+  // The forms services of a window.
+  std::string_view name() const { return description_->name; }
+  void addRef() { ++references_; }
+  void release() { --references_; }
+  Status putCaption(std::string_view text);
+
+  // The title as it was last set, UTF-8.
+  const std::string& caption() const { return caption_; }
+
+  PictureBoxCore& pictureBox(std::string_view name) const;
+  // The references held on the window and on all of its picture boxes.
+  int heldReferences() const;
+
+  // The form-level fields by name. An unknown name raises std::out_of_range.
+  Integer property(std::string_view name) const;
+  void setProperty(std::string_view name, Integer value);
+
+  // The test seam that makes a chosen call on this window or its boxes fail.
+  FaultInjector& faults() { return faults_; }
+
+  // The last error that left a handler, if any, and how many have.
+  const std::optional<ErrorReport>& lastError() const { return lastError_; }
+  int errorsReported() const { return errorsReported_; }
+
+  // Puts the window object in the care of a realisation, or out of it with nullptr.
+  void realise(FormRealisation* realisation) { realisation_ = realisation; }
+
+  // Whether an event of a control has a handler.
+  bool handles(std::string_view control, Event event) const;
+  // Raises an event of a control: its handler, if it has one, runs at the error boundary, and
+  // afterwards the realisation shows whatever the handler drew, whether it finished or not.
+  void raise(std::string_view control, Event event) noexcept;
+
+ protected:
+  explicit Form(const WindowDescription& description);
+
+  // Connects each event of the table to its handler on this window.
+  template <class FormClass>
+  void connectEvents(FormClass& self, std::span<const EventConnection<FormClass>> connections) {
+    for (const EventConnection<FormClass>& c : connections) {
+      pictureBoxOrButton(c.control);
+      handlers_.push_back(
+          {c.control, c.event, c.handlerName, [&self, h = c.handler] { (self.*h)(); }});
+    }
+  }
+
+  // Makes each field of the table a property of the window.
+  template <class FormClass>
+  void exposeFields(FormClass& self, std::span<const FieldDescription<FormClass>> fields) {
+    for (const FieldDescription<FormClass>& f : fields)
+      fields_.push_back({f.name, &(self.*f.field)});
+  }
+
+ private:
+  struct Handler {
+    std::string_view control;
+    Event event;
+    std::string_view name;
+    std::function<void()> run;
+  };
+  struct Field {
+    std::string_view name;
+    Integer* value;
+  };
+
+  // Checks that the window has a control of that name.
+  void pictureBoxOrButton(std::string_view control) const;
+  Integer& field(std::string_view name) const;
+  // Counts and keeps the error that is being handled, for a report; called only from a catch
+  // block. False if no report could be made.
+  bool keepCurrentError(std::string_view handler) noexcept;
+
+  const WindowDescription* description_;
+  long references_ = 0;
+  std::string caption_;
+  std::vector<std::unique_ptr<PictureBoxCore>> pictureBoxes_;
+  std::vector<Handler> handlers_;
+  std::vector<Field> fields_;
+  FormRealisation* realisation_ = nullptr;
+  std::optional<ErrorReport> lastError_;
+  int errorsReported_ = 0;
+  FaultInjector faults_;
+};
+
+}  // namespace forms

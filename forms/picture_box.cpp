@@ -1,0 +1,80 @@
+#include "forms/picture_box.h"
+
+#include <limits>
+#include <stdexcept>
+
+#include "forms/raster.h"
+
+namespace forms {
+
+namespace {
+constexpr long kNothingLow = std::numeric_limits<long>::max();
+constexpr long kNothingHigh = std::numeric_limits<long>::min();
+}  // namespace
+
+PictureBoxCore::PictureBoxCore(const ControlDescription& description)
+    : description_(&description),
+      changedLeft_(kNothingLow),
+      changedTop_(kNothingLow),
+      changedRight_(kNothingHigh),
+      changedBottom_(kNothingHigh) {
+  if (description.kind != ControlClass::PictureBox)
+    throw std::invalid_argument(std::string(description.name) + " is not a picture box");
+  if (description.scaleMode != ScaleMode::Pixels)
+    throw std::invalid_argument("a picture box needs the pixel scale");
+  if (description.picture != nullptr)
+    picture_ = decodeBitmap(description.picture());
+}
+
+PixelSize PictureBoxCore::innerSize(int frame) const {
+  if (picture_ && description_->autoSize)
+    return {picture_->width, picture_->height};
+  const PixelRect outer = toPixels(description_->rect);
+  return {std::max(0, outer.width - 2 * frame), std::max(0, outer.height - 2 * frame)};
+}
+
+void PictureBoxCore::attach(Pixel* pixels, std::ptrdiff_t stride, PixelSize size,
+                            Pixel background) {
+  pixels_ = pixels;
+  stride_ = stride;
+  width_ = size.width;
+  height_ = size.height;
+  scaleWidth_ = static_cast<float>(size.width);
+  scaleHeight_ = static_cast<float>(size.height);
+  for (int y = 0; y < height_; ++y) {
+    Pixel* row = pixels_ + y * stride_;
+    std::fill(row, row + width_, background);
+    if (picture_ && y < picture_->height) {
+      const Pixel* from = picture_->pixels.data() + static_cast<std::size_t>(y) * picture_->width;
+      std::copy(from, from + std::min(width_, picture_->width), row);
+    }
+  }
+  picture_.reset();
+  takeChanged();
+}
+
+Status PictureBoxCore::line(OptionWord option, Single x1, Single y1, Single x2, Single y2,
+                            Colour colour) {
+  if (option != kLinePlain)
+    return kInvalidArgument;
+  const Pixel pixel = toPixel(colour);
+  rasterLine(x1, y1, x2, y2, width_, height_, [&](int x, int y) {
+    pixels_[y * stride_ + x] = pixel;
+    changed(x, y);
+  });
+  return kOk;
+}
+
+std::optional<PixelRect> PictureBoxCore::takeChanged() {
+  std::optional<PixelRect> area;
+  if (changedLeft_ <= changedRight_) {
+    area = PixelRect{static_cast<int>(changedLeft_), static_cast<int>(changedTop_),
+                     static_cast<int>(changedRight_ - changedLeft_ + 1),
+                     static_cast<int>(changedBottom_ - changedTop_ + 1)};
+  }
+  changedLeft_ = changedTop_ = kNothingLow;
+  changedRight_ = changedBottom_ = kNothingHigh;
+  return area;
+}
+
+}  // namespace forms

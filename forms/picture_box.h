@@ -1,0 +1,124 @@
+#pragma once
+
+// The picture box that every realisation shares: the forms services of a picture box over a
+// backing image. The realisation owns the image's memory (a toolkit image, a device-independent
+// bitmap) and shows it; this class draws into it and remembers the rectangle that the drawing
+// calls changed, so that the realisation repaints only that. Coordinates are pixels of the
+// inner area, (0, 0) at its top left.
+
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "forms/bitmap.h"
+#include "forms/colour.h"
+#include "forms/description.h"
+#include "forms/types.h"
+
+namespace forms {
+
+struct PixelSize {
+  int width, height;
+  bool operator==(const PixelSize&) const = default;
+};
+
+class PictureBoxCore {
+ public:
+  // Reads the control's picture, if it has one.
+  explicit PictureBoxCore(const ControlDescription& description);
+  PictureBoxCore(const PictureBoxCore&) = delete;
+  PictureBoxCore& operator=(const PictureBoxCore&) = delete;
+
+  const ControlDescription& description() const { return *description_; }
+
+  // The inner area's size inside a frame `frame` pixels wide on each side: with auto-size on,
+  // the picture's size; otherwise the control's rectangle less the frame.
+  PixelSize innerSize(int frame) const;
+
+  // Gives the box the backing image that the realisation shows, width × height pixels with
+  // rows `stride` pixels apart, and paints the picture into it at the top left, over the
+  // background colour. The memory must outlive the box's use, or be replaced by another
+  // attach. The picture's own copy is let go.
+  void attach(Pixel* pixels, std::ptrdiff_t stride, PixelSize size, Pixel background);
+
+  const Pixel* pixels() const { return pixels_; }
+  std::ptrdiff_t stride() const { return stride_; }
+  PixelSize size() const { return {width_, height_}; }
+
+  // The forms services of a picture box. Every call returns a status.
+  std::string_view name() const { return description_->name; }
+  void addRef() { ++references_; }
+  void release() { --references_; }
+  int heldReferences() const { return static_cast<int>(references_); }
+
+  Status getScaleWidth(Single& width) const {
+    width = scaleWidth_;
+    return kOk;
+  }
+  Status getScaleHeight(Single& height) const {
+    height = scaleHeight_;
+    return kOk;
+  }
+
+  // The colour at (x, y); -1 outside the inner area.
+  FORMS_HOT Status point(Single x, Single y, Colour& colour) const {
+    int ix = 0, iy = 0;
+    colour = inside(x, y, ix, iy) ? fromPixel(pixels_[iy * stride_ + ix]) : Colour{-1};
+    return kOk;
+  }
+
+  // Gives the one pixel at (x, y) the colour; nothing happens outside the inner area.
+  FORMS_HOT Status pset(OptionWord option, Single x, Single y, Colour colour) {
+    if (option != kPSetPlain) [[unlikely]] {
+      return kInvalidArgument;
+    }
+    int ix = 0, iy = 0;
+    if (inside(x, y, ix, iy)) {
+      pixels_[iy * stride_ + ix] = toPixel(colour);
+      changed(ix, iy);
+    }
+    return kOk;
+  }
+
+  // A solid line one pixel wide from (x1, y1) to (x2, y2), both end points painted, clipped
+  // to the inner area.
+  Status line(OptionWord option, Single x1, Single y1, Single x2, Single y2, Colour colour);
+
+  // The part of the image that drawing calls changed since the last call, if any; it is
+  // forgotten.
+  std::optional<PixelRect> takeChanged();
+
+ private:
+  // Whether (x, y) lies in the inner area, and the pixel it falls in.
+  FORMS_HOT bool inside(Single x, Single y, int& ix, int& iy) const {
+    // The comparisons are false for NaN. Non-negative coordinates truncate to their pixel.
+    if (!(x >= 0.0f && y >= 0.0f && x < scaleWidth_ && y < scaleHeight_))
+      return false;
+    ix = static_cast<int>(x);
+    iy = static_cast<int>(y);
+    return true;
+  }
+  FORMS_HOT void changed(long x, long y) {
+    changedLeft_ = std::min(changedLeft_, x);
+    changedRight_ = std::max(changedRight_, x);
+    changedTop_ = std::min(changedTop_, y);
+    changedBottom_ = std::max(changedBottom_, y);
+  }
+
+  const ControlDescription* description_;
+  std::optional<DecodedPicture> picture_;
+
+  // The counts and bounds are longs, not ints: the pixels are unsigned ints, and a value of
+  // the same size could alias them, which would keep the optimiser from holding these in
+  // registers across the pixel stores of a run.
+  long references_ = 0;
+  long changedLeft_, changedTop_, changedRight_, changedBottom_;
+
+  Pixel* pixels_ = nullptr;
+  std::ptrdiff_t stride_ = 0;
+  int width_ = 0, height_ = 0;
+  float scaleWidth_ = 0, scaleHeight_ = 0;
+};
+
+}  // namespace forms

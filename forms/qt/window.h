@@ -1,0 +1,47 @@
+#pragma once
+
+// A window object on Qt: a top-level widget built from the window description, with a
+// picture-box widget for each picture box and a push button for each command button. It raises
+// the events of its controls on the window object and does what the object asks of it: it shows
+// the title and what a handler drew, and it reports an error that left a handler, on standard
+// error and in a message box.
+
+#include <QPushButton>
+#include <QWidget>
+#include <string_view>
+#include <vector>
+
+#include "forms/form.h"
+#include "forms/qt/picture_box.h"
+
+namespace forms::qt {
+
+class FormWindow : public QWidget, private FormRealisation {
+  Q_OBJECT
+
+ public:
+  // The window object must outlive the widget.
+  explicit FormWindow(Form& form);
+  ~FormWindow() override;
+
+  Form& form() const { return form_; }
+  PictureBoxWidget& pictureBox(std::string_view name) const;
+  QPushButton& commandButton(std::string_view name) const;
+
+ signals:
+  // An error left a handler and was reported.
+  void errorReported();
+
+ private:
+  Status showCaption(std::string_view text) override;
+  void showChanged(PictureBoxCore& box, const PixelRect& area) override;
+  void reportError(const ErrorReport& report) noexcept override;
+
+  QWidget& control(std::string_view name) const;
+
+  Form& form_;
+  std::vector<std::pair<std::string_view, QWidget*>> controls_;  // Owned by Qt, as children.
+  std::vector<PictureBoxWidget*> pictureBoxes_;
+};
+
+}  // namespace forms::qt
