@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/form1.h"
+#include "forms/command_line.h"
+#include "forms/text.h"
+
+namespace {
+
+using forms::CommandLine;
+
+struct Case {
+  const char* name;
+  std::vector<std::string> arguments;
+  bool runs;
+  int exitCode;
+  std::string output;  // What standard output starts with.
+  std::string error;   // What the error line starts with.
+};
+
+class CommandLineTest : public testing::TestWithParam<Case> {};
+
+TEST_P(CommandLineTest, OnlyHelpAndVersionAreUnderstood) {
+  const Case& c = GetParam();
+  const CommandLine result = forms::parseCommandLine(Form1::project(), c.arguments, "Env.\n");
+  EXPECT_EQ(result.action == CommandLine::Action::Run, c.runs);
+  EXPECT_EQ(result.exitCode, c.exitCode);
+  EXPECT_EQ(result.output.substr(0, c.output.size()), c.output) << result.output;
+  EXPECT_EQ(result.error.substr(0, c.error.size()), c.error) << result.error;
+  // An error is one short line that says how to get help.
+  EXPECT_EQ(result.error.find('\n'), std::string::npos);
+  EXPECT_LT(result.error.size(), 200u);
+  if (!result.error.empty()) {
+    EXPECT_NE(result.error.find("(try 'fine-color --help')"), std::string::npos);
+  }
+}
+
+const std::string kLong(5000, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineTest,
+    testing::Values(
+        Case{"none", {}, true, 0, "", ""},
+        Case{"version", {"--version"}, false, 0, "fine-color 1.00\n", ""},
+        Case{"help", {"--help"}, false, 0, "Usage: fine-color [--help] [--version]\n", ""},
+        Case{"shortHelp", {"-h"}, false, 0, "Usage: fine-color", ""},
+        Case{"unknown", {"--frobnicate"}, false, 2, "", "fine-color: unknown option 'frobnicate'"},
+        Case{"withValue",
+             {"--frobnicate=3"},
+             false,
+             2,
+             "",
+             "fine-color: unknown option 'frobnicate'"},
+        Case{"toolkitOption",
+             {"-platform", "offscreen"},
+             false,
+             2,
+             "",
+             "fine-color: unknown option 'platform'"},
+        Case{"toolkitTitle",
+             {"-qwindowtitle", "Hello"},
+             false,
+             2,
+             "",
+             "fine-color: unknown option 'qwindowtitle'"},
+        Case{"toolkitJoined",
+             {"-platform=offscreen"},
+             false,
+             2,
+             "",
+             "fine-color: unknown option 'platform'"},
+        Case{"argument",
+             {"picture.bmp"},
+             false,
+             2,
+             "",
+             "fine-color: takes no arguments, but was given 'picture.bmp'"},
+        Case{"dash", {"-"}, false, 2, "", "fine-color: takes no arguments, but was given '-'"},
+        Case{"afterVersion",
+             {"--version", "extra"},
+             false,
+             2,
+             "",
+             "fine-color: takes nothing after --version, but was given 'extra'"},
+        Case{"long",
+             {kLong},
+             false,
+             2,
+             "",
+             "fine-color: takes no arguments, but was given '" + std::string(60, 'x') + "…'"},
+        Case{"controls",
+             {"a\nb\x1b[31mc"},
+             false,
+             2,
+             "",
+             "fine-color: takes no arguments, but was given 'a?b?[31mc'"}),
+    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+TEST(CommandLine, HelpEndsWithTheRealisationsEnvironment) {
+  const CommandLine result =
+      forms::parseCommandLine(Form1::project(), std::vector<std::string>{"--help"}, "Env.\n");
+  EXPECT_EQ(result.output.substr(result.output.size() - 6), "\nEnv.\n");
+}
+
+TEST(Printable, ReplacesWhatCouldDisturbATerminalAndCutsLongText) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"plain", "plain"},
+      {"tab\there", "tab?here"},
+      {"\x1b]0;title\x07", "?]0;title?"},
+      {"caf\xc3\xa9", "caf\xc3\xa9"},  // A letter beyond ASCII stays.
+      {"\xff\xfe", "??"},              // Bytes that are not UTF-8.
+      {"\xc0\xaf", "??"},              // An overlong form of '/'.
+      {"\xe2\x80\xae"
+       "abc",
+       "?abc"},  // A right-to-left override.
+      {"\xc2\x85"
+       "x",
+       "?x"},                    // A control character beyond ASCII.
+      {"cut\xe2\x82", "cut??"},  // A sequence cut short.
+      {std::string(61, 'y'), std::string(60, 'y') + "…"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(forms::printable(c.in), c.out) << c.in;
+  EXPECT_EQ(forms::printable(std::string(60, 'y')), std::string(60, 'y'));
+}
+
+}  // namespace
