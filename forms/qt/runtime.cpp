@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "forms/qt/form.h"
+#include "forms/qt/platform_choice.h"
 #include "forms/qt/text.h"
 
 namespace forms {
@@ -140,7 +141,12 @@ CommandLine parseCommandLine(const ProjectDescription& project, const QStringLis
                                     "  -h, --help  Shows this help and exits.\n"
                                     "  --version   Shows the version and exits.\n\n"
                                     "The toolkit's standard options, such as -platform, are "
-                                    "accepted too.\n"))
+                                    "accepted too.\n\n"
+                                    "Where an X display is set (DISPLAY), also in a Wayland "
+                                    "session with\nXWayland, the program runs on X11; where "
+                                    "only Wayland is offered, it runs\non Wayland. "
+                                    "QT_QPA_PLATFORM=wayland (or xcb) or -platform chooses "
+                                    "otherwise.\n"))
                         .toStdString();
     return result;
   }
@@ -168,6 +174,7 @@ int RuntimeMain(const ProjectDescription& project, int argc, char** argv) {
   QApplication::setApplicationName(qstring(project.name));
   QApplication::setApplicationVersion(qstring(project.version));
   QApplication::setDesktopFileName(qstring(project.desktopFileName));
+  choosePlatform();
   std::optional<DisplayConnectionGuard> guard(std::in_place, std::string(project.name));
   QApplication application(argc, argv);
   guard.reset();
