@@ -17,8 +17,9 @@ packages=(
   weston xwayland
   # The sanitizer build and the fuzzer.
   clang libclang-rt-14-dev
-  # The Debian package and the desktop validators.
-  dpkg-dev file lintian desktop-file-utils appstream
+  # The Debian package, what shows the difference when two builds of it differ, and the
+  # desktop validators.
+  dpkg-dev file lintian diffoscope-minimal desktop-file-utils appstream
 )
 
 if [ "$(id -u)" -eq 0 ]; then
