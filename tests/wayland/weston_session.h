@@ -47,6 +47,8 @@ class WestonSession {
   // Wayland-only one). No QT_QPA_PLATFORM.
   QProcessEnvironment programEnvironment() const { return program_; }
   QString xwaylandDisplay() const { return xwaylandDisplay_; }
+  // The Xvfb display whose one window shows Weston's output, at the origin.
+  QString outerDisplay() const { return outer_.value("DISPLAY"); }
 
   // The top-level windows that the compositor shows now, top first.
   QList<Toplevel> toplevels();
