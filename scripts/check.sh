@@ -4,9 +4,10 @@
 #  2. builds and tests the sanitizer preset (AddressSanitizer and UndefinedBehaviorSanitizer);
 #  3. runs the differential fuzzer for a bounded time;
 #  4. builds the release preset, then builds, checks, installs, tests and removes the Debian
-#     package;
+#     package, and builds it again in a second folder to show that the bytes are the same;
 #  5. runs each benchmark once, briefly, to show that it still works;
-#  6. runs the whole suite on the release build.
+#  6. runs the whole suite on the release build, the end-to-end tests on X11 and in Weston
+#     (Wayland only, and Wayland with XWayland) among it.
 # Every build treats warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,6 +29,7 @@ echo "== release and package"
 cmake --preset release
 cmake --build --preset release
 bash scripts/test-package.sh
+bash scripts/check-reproducible.sh
 
 echo "== benchmarks, once each"
 bash scripts/bench.sh --smoke

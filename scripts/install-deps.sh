@@ -7,16 +7,19 @@ set -euo pipefail
 packages=(
   # The build.
   build-essential cmake ninja-build pkg-config clang-format
-  # The toolkit: widgets, the offscreen and X11 platform plugins.
-  qt6-base-dev qt6-qpa-plugins libgl-dev libxcb1-dev
+  # The toolkit: widgets, the offscreen, X11 and Wayland platform plugins.
+  qt6-base-dev qt6-qpa-plugins qt6-wayland libgl-dev libxcb1-dev
   # The test and benchmark libraries.
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # The end-to-end test: a real X server, a window manager and the means to drive it.
   xvfb openbox xdotool wmctrl x11-utils imagemagick
+  # The end-to-end tests on Wayland: a compositor with an X11 backend, and XWayland.
+  weston xwayland
   # The sanitizer build and the fuzzer.
   clang libclang-rt-14-dev
-  # The Debian package and the desktop validators.
-  dpkg-dev file lintian desktop-file-utils appstream
+  # The Debian package, what shows the difference when two builds of it differ, and the
+  # desktop validators.
+  dpkg-dev file lintian diffoscope-minimal desktop-file-utils appstream
 )
 
 if [ "$(id -u)" -eq 0 ]; then

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian package on this machine, checks the installed program (its version and
-# the end-to-end test against it) and removes the package again, also when a check fails.
+# the end-to-end tests against it, on X11 and on Wayland) and removes the package again, also
+# when a check fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,3 +19,6 @@ echo "test-package: $version"
 desktop-file-validate /usr/share/applications/org.example.FineColor.desktop
 appstreamcli validate --no-net /usr/share/metainfo/org.example.FineColor.metainfo.xml >/dev/null
 FINE_COLOR_BINARY=/usr/bin/fine-color build/release/tests/fine-color-e2e-test
+for session in wayland-only mixed; do
+  FINE_COLOR_BINARY=/usr/bin/fine-color build/release/tests/wayland/fine-color-wayland-test "$session"
+done

@@ -12,6 +12,7 @@
 
 #include "forms/command_line.h"
 #include "forms/form.h"
+#include "forms/qt/platform_choice.h"
 #include "forms/qt/text.h"
 #include "forms/qt/window.h"
 
@@ -69,7 +70,8 @@ class DisplayConnectionGuard {
 
 void RuntimeMain(const ProjectDescription& project, int argc, char** argv) {
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const CommandLine commandLine = parseCommandLine(project, arguments, kEnvironmentHelp);
+  const std::string environmentHelp = std::string(kEnvironmentHelp) + "\n" + platformHelp();
+  const CommandLine commandLine = parseCommandLine(project, arguments, environmentHelp);
   if (commandLine.action == CommandLine::Action::Exit)
     std::exit(answerCommandLine(commandLine, project.name));
 
@@ -81,6 +83,7 @@ void RuntimeMain(const ProjectDescription& project, int argc, char** argv) {
     // The toolkit is given the program's name only: none of the user's arguments reach it.
     static int toolkitArgc = 1;
     static char* toolkitArgv[] = {argv[0], nullptr};
+    choosePlatform();
     std::optional<DisplayConnectionGuard> guard(std::in_place, std::string(project.name));
     QApplication application(toolkitArgc, toolkitArgv);
     guard.reset();
