@@ -5,8 +5,10 @@
 #  3. runs the differential fuzzer for a bounded time;
 #  4. builds the release preset, then builds, checks, installs, tests and removes the Debian
 #     package, and builds it again in a second folder to show that the bytes are the same;
-#  5. runs each benchmark once, briefly, to show that it still works;
-#  6. runs the whole suite on the release build, the end-to-end tests on X11 and in Weston
+#  5. cross-builds the Windows build and runs its tests under Wine, in a private Wine prefix,
+#     comparing its generated icon and picture with the release build's;
+#  6. runs each benchmark once, briefly, to show that it still works;
+#  7. runs the whole suite on the release build, the end-to-end tests on X11 and in Weston
 #     (Wayland only, and Wayland with XWayland) among it.
 # Every build treats warnings as errors.
 set -euo pipefail
@@ -30,6 +32,9 @@ cmake --preset release
 cmake --build --preset release
 bash scripts/test-package.sh
 bash scripts/check-reproducible.sh
+
+echo "== windows"
+FINE_COLOR_LINUX_BUILD="$PWD/build/release" bash scripts/test-windows.sh
 
 echo "== benchmarks, once each"
 bash scripts/bench.sh --smoke

@@ -17,6 +17,11 @@ packages=(
   weston xwayland
   # The sanitizer build and the fuzzer.
   clang libclang-rt-14-dev
+  # The generators of the icon and the picture: libpng writes the icon theme's PNG files.
+  libpng-dev
+  # The Windows build: the cross compiler with POSIX threads, Wine to run its tests, and a
+  # reader of the resources in a Windows program file.
+  g++-mingw-w64-x86-64-posix wine wine64 icoutils
   # The Debian package, what shows the difference when two builds of it differ, and the
   # desktop validators.
   dpkg-dev file lintian diffoscope-minimal desktop-file-utils appstream
