@@ -3,16 +3,17 @@
 // 32-unit grid, and rendered at every size that is needed:
 //   - a multi-image icon file with a 32 × 32 two-colour image, a 32 × 32 sixteen-colour image
 //     and a 16 × 16 sixteen-colour image, each with its transparency mask;
-//   - PNG files at the sizes of the desktop's icon theme.
-// Every rendered pixel is one of the standard sixteen colours or transparent.
+//   - PNG files at the sizes of the desktop's icon theme, if any are asked for.
+// Every rendered pixel is one of the standard sixteen colours or transparent. The generator
+// runs on the build machine and needs no toolkit: it rasterises the drawing itself
+// (assets/polygon.h) and writes the PNG files with libpng.
 //
-// Usage: fine-color-make-icon OUT.ico OUT.cpp PNG-PREFIX SIZE...
+// Usage: fine-color-make-icon OUT.ico OUT.cpp PNG-PREFIX [SIZE...]
 // writes OUT.ico, OUT.cpp and PNG-PREFIX-SIZE.png. OUT.cpp holds the icon file as an array and
 // its three images already decoded, so that the program shows them without reading the file.
 
-#include <QImage>
-#include <QPainter>
-#include <QPolygonF>
+#include <png.h>
+
 #include <array>
 #include <cstdint>
 #include <fstream>
@@ -22,70 +23,74 @@
 #include <vector>
 
 #include "assets/embed.h"
+#include "assets/polygon.h"
 
 namespace {
 
-// The standard sixteen-colour palette, in its usual order.
-constexpr std::array<QRgb, 16> kPalette = {
+// The standard sixteen-colour palette, in its usual order, as 0xAARRGGBB.
+constexpr std::array<std::uint32_t, 16> kPalette = {
     0xFF000000, 0xFF800000, 0xFF008000, 0xFF808000, 0xFF000080, 0xFF800080, 0xFF008080, 0xFFC0C0C0,
     0xFF808080, 0xFFFF0000, 0xFF00FF00, 0xFFFFFF00, 0xFF0000FF, 0xFFFF00FF, 0xFF00FFFF, 0xFFFFFFFF};
 constexpr int kBlack = 0, kGrey = 8, kCyan = 14, kWhite = 15;
 
+constexpr std::uint8_t red(std::uint32_t c) {
+  return static_cast<std::uint8_t>(c >> 16);
+}
+constexpr std::uint8_t green(std::uint32_t c) {
+  return static_cast<std::uint8_t>(c >> 8);
+}
+constexpr std::uint8_t blue(std::uint32_t c) {
+  return static_cast<std::uint8_t>(c);
+}
+
 // The drawing, on a 32-unit grid. The right edge is shorter than the left: the window turns
-// away from the viewer.
-const QPolygonF kBody{{QPointF(3, 4), QPointF(25, 7), QPointF(25, 23), QPointF(3, 27)}};
-const QPolygonF kTitleBar{{QPointF(3, 4), QPointF(25, 7), QPointF(25, 11), QPointF(3, 9)}};
-const QPointF kShadowOffset(3, 3);
+// away from the viewer. The window is its title bar above its client area; the shadow is the
+// whole window moved three units right and down.
+constexpr int kGrid = 32;
+constexpr std::array<assets::GridPoint, 4> kWindow{{{3, 4}, {25, 7}, {25, 23}, {3, 27}}};
+constexpr std::array<assets::GridPoint, 4> kTitleBar{{{3, 4}, {25, 7}, {25, 11}, {3, 9}}};
+constexpr std::array<assets::GridPoint, 4> kClientArea{{{3, 9}, {25, 11}, {25, 23}, {3, 27}}};
+constexpr std::array<assets::GridPoint, 4> moved(std::array<assets::GridPoint, 4> polygon, int dx,
+                                                 int dy) {
+  for (assets::GridPoint& p : polygon)
+    p = {p.x + dx, p.y + dy};
+  return polygon;
+}
+constexpr std::array<assets::GridPoint, 4> kShadow = moved(kWindow, 3, 3);
 
 // Renders the drawing at size × size; every pixel is a palette index, or -1 for transparent.
 std::vector<int> render(int size) {
-  QImage canvas(size, size, QImage::Format_ARGB32);
-  canvas.fill(Qt::transparent);
-  QPainter p(&canvas);
-  p.setRenderHint(QPainter::Antialiasing, false);
-  p.scale(size / 32.0, size / 32.0);
-  QPen outline(QColor::fromRgb(kPalette[kBlack]));
-  // Up to 48 pixels the outline is one pixel wide (0: cosmetic); larger, one grid unit.
-  outline.setWidthF(size >= 64 ? 1.0 : 0.0);
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor::fromRgb(kPalette[kGrey]));
-  p.drawPolygon(kBody.translated(kShadowOffset));
-  p.setPen(outline);
-  p.setBrush(QColor::fromRgb(kPalette[kWhite]));
-  p.drawPolygon(kBody);
-  p.setBrush(QColor::fromRgb(kPalette[kCyan]));
-  p.drawPolygon(kTitleBar);
-  p.end();
-
-  std::vector<int> indices(static_cast<std::size_t>(size) * size, -1);
-  for (int y = 0; y < size; ++y) {
-    for (int x = 0; x < size; ++x) {
-      const QRgb c = canvas.pixel(x, y);
-      if (qAlpha(c) < 128)
-        continue;
-      int best = 0, bestDistance = 1 << 30;
-      for (int i = 0; i < 16; ++i) {
-        const int dr = qRed(c) - qRed(kPalette[i]), dg = qGreen(c) - qGreen(kPalette[i]),
-                  db = qBlue(c) - qBlue(kPalette[i]);
-        const int d = dr * dr + dg * dg + db * db;
-        if (d < bestDistance)
-          bestDistance = d, best = i;
-      }
-      indices[static_cast<std::size_t>(y) * size + x] = best;
-    }
-  }
-  return indices;
+  assets::IndexCanvas canvas(size, kGrid);
+  // Up to 48 pixels the outline is one pixel wide; larger, one grid unit.
+  const int outline = size >= 64 ? size / kGrid : 1;
+  canvas.fill(kShadow, kGrey);
+  canvas.fill(kTitleBar, kCyan);
+  canvas.fill(kClientArea, kWhite);
+  canvas.outline(kWindow, outline, kBlack);
+  // The client area's outline adds the line under the title bar; its other edges are the
+  // window's own.
+  canvas.outline(kClientArea, outline, kBlack);
+  return canvas.pixels();
 }
 
-QImage toImage(const std::vector<int>& indices, int size) {
-  QImage image(size, size, QImage::Format_ARGB32);
-  for (int y = 0; y < size; ++y) {
-    for (int x = 0; x < size; ++x) {
-      const int i = indices[static_cast<std::size_t>(y) * size + x];
-      image.setPixel(x, y, i < 0 ? 0u : kPalette[i]);
-    }
+// Writes the rendered drawing as an 8-bit RGBA PNG file, transparent where nothing is drawn.
+void writePng(const std::string& path, const std::vector<int>& indices, int size) {
+  std::vector<std::uint8_t> rgba;
+  rgba.reserve(indices.size() * 4);
+  for (const int i : indices) {
+    const std::uint32_t c = i < 0 ? 0u : kPalette[static_cast<std::size_t>(i)];
+    rgba.insert(rgba.end(), {red(c), green(c), blue(c), static_cast<std::uint8_t>(c >> 24)});
   }
-  return image;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(size);
+  image.height = static_cast<png_uint_32>(size);
+  image.format = PNG_FORMAT_RGBA;
+  if (!png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr)) {
+    const std::string reason = image.message;
+    png_image_free(&image);
+    throw std::runtime_error("cannot write " + path + ": " + reason);
+  }
 }
 
 void put16(std::vector<std::uint8_t>& out, int v) {
@@ -121,10 +126,11 @@ IconImage encode(const std::vector<int>& indices, int size, int bitsPerPixel) {
   for (int i = 0; i < 4; ++i)
     put32(out, 0);
   for (int i = 0; i < colours; ++i) {
-    const QRgb c = bitsPerPixel == 1 ? (i == 0 ? kPalette[kBlack] : kPalette[kWhite]) : kPalette[i];
-    out.push_back(static_cast<std::uint8_t>(qBlue(c)));
-    out.push_back(static_cast<std::uint8_t>(qGreen(c)));
-    out.push_back(static_cast<std::uint8_t>(qRed(c)));
+    const std::uint32_t c = bitsPerPixel == 1 ? (i == 0 ? kPalette[kBlack] : kPalette[kWhite])
+                                              : kPalette[static_cast<std::size_t>(i)];
+    out.push_back(blue(c));
+    out.push_back(green(c));
+    out.push_back(red(c));
     out.push_back(0);
   }
   // In two colours, white stays white and everything else drawn becomes black.
@@ -162,7 +168,7 @@ std::vector<std::uint32_t> decoded(const std::vector<int>& indices, int bitsPerP
     } else if (bitsPerPixel == 1) {
       argb.push_back(i == kWhite ? kPalette[kWhite] : kPalette[kBlack]);
     } else {
-      argb.push_back(kPalette[i]);
+      argb.push_back(kPalette[static_cast<std::size_t>(i)]);
     }
   }
   return argb;
@@ -215,7 +221,7 @@ std::vector<std::uint8_t> iconFile(const std::vector<IconImage>& images) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::cerr << "usage: fine-color-make-icon OUT.ico OUT.cpp PNG-PREFIX SIZE...\n";
+    std::cerr << "usage: fine-color-make-icon OUT.ico OUT.cpp PNG-PREFIX [SIZE...]\n";
     return 2;
   }
   try {
@@ -235,9 +241,7 @@ int main(int argc, char** argv) {
     for (int i = 4; i < argc; ++i) {
       const int size = std::stoi(argv[i]);
       const std::string path = std::string(argv[3]) + "-" + std::to_string(size) + ".png";
-      if (!toImage(render(size), size).save(QString::fromStdString(path), "PNG")) {
-        throw std::runtime_error("cannot write " + path);
-      }
+      writePng(path, render(size), size);
     }
   } catch (const std::exception& e) {
     std::cerr << "fine-color-make-icon: " << e.what() << "\n";

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <set>
 
 #include "assets/icon.h"
 #include "tests/support/bitmap.h"
+#include "tests/support/generated.h"
 
 namespace {
 
@@ -80,6 +82,15 @@ TEST(Icon, SixteenColourImagesUseTheStandardPaletteAndTheDrawingsColours) {
     const std::size_t mask = pixels + row * e.height;
     EXPECT_TRUE(ico[mask] & 0x80) << "the bottom-left corner is transparent";
   }
+}
+
+// CTest names the folder of the generated files; run by hand without it, the test is skipped.
+TEST(Icon, FileInBuildTreeIsTheEmbeddedOne) {
+  const auto file = testsupport::readGenerated("fine-color.ico");
+  if (!file)
+    GTEST_SKIP() << "FINE_COLOR_ASSETS_DIR is not set";
+  const auto embedded = assets::programIcon();
+  EXPECT_TRUE(std::equal(file->begin(), file->end(), embedded.begin(), embedded.end()));
 }
 
 }  // namespace

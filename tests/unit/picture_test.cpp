@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <algorithm>
 #include <map>
 #include <vector>
 
 #include "assets/picture.h"
 #include "tests/support/bitmap.h"
+#include "tests/support/generated.h"
 
 namespace {
 
@@ -117,15 +116,13 @@ TEST(Picture, DiscsHaveTheirBoundingBoxes) {
   EXPECT_TRUE(same(boxes[0x00FF00], 176, 230, 30, 86));
 }
 
-// CTest names the generated file; run by hand without it, the test is skipped.
+// CTest names the folder of the generated files; run by hand without it, the test is skipped.
 TEST(Picture, FileInBuildTreeIsTheEmbeddedOne) {
-  const char* path = std::getenv("FINE_COLOR_PICTURE_BMP");
-  if (path == nullptr)
-    GTEST_SKIP() << "FINE_COLOR_PICTURE_BMP is not set";
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), {}};
+  const auto file = testsupport::readGenerated("source-picture.bmp");
+  if (!file)
+    GTEST_SKIP() << "FINE_COLOR_ASSETS_DIR is not set";
   const auto embedded = assets::sourcePictureBmp();
-  EXPECT_TRUE(std::equal(file.begin(), file.end(), embedded.begin(), embedded.end()));
+  EXPECT_TRUE(std::equal(file->begin(), file->end(), embedded.begin(), embedded.end()));
 }
 
 }  // namespace
