@@ -72,6 +72,8 @@ PictureBoxWindow::PictureBoxWindow(PictureBoxCore& box, HWND parent, int id) : b
 
 void PictureBoxWindow::layOut(DisplayMetrics display) {
   scale_ = display.scale;
+  if (window_ == nullptr)
+    return;
   // The inner area lands where the scaled layout puts it: the standard frame's width inside
   // the control's scaled rectangle. A frame of another width grows or shrinks outwards.
   const PixelRect outer = toPixels(box_.description().rect);
@@ -95,6 +97,8 @@ PictureBoxWindow::~PictureBoxWindow() {
 }
 
 void PictureBoxWindow::showChanged(const PixelRect& area) {
+  if (window_ == nullptr)
+    return;  // Gone with its parent: there is nothing left to show.
   const RECT changed{area.left * scale_, area.top * scale_, (area.left + area.width) * scale_,
                      (area.top + area.height) * scale_};
   InvalidateRect(window_, &changed, FALSE);

@@ -176,15 +176,14 @@ void FormWindow::layOut(DisplayMetrics display, const POINT* moveTo) {
   }
 
   // The platform's font for controls, kept in proportion to the layout's scale.
+  GdiObject<HFONT> scaledFont;
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof metrics;
   if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
     LOGFONTW font = metrics.lfMessageFont;
     font.lfHeight =
         MulDiv(font.lfHeight, s * USER_DEFAULT_SCREEN_DPI, static_cast<int>(systemDpi()));
-    GdiObject<HFONT> scaled(CreateFontIndirectW(&font));
-    if (scaled)
-      font_ = std::move(scaled);
+    scaledFont.reset(CreateFontIndirectW(&font));
   }
 
   for (const Control& c : controls_) {
@@ -195,9 +194,12 @@ void FormWindow::layOut(DisplayMetrics display, const POINT* moveTo) {
       SetWindowPos(c.window, nullptr, s * r.left, s * r.top, s * r.width, s * r.height,
                    SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    if (font_)
-      SendMessageW(c.window, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
+    if (scaledFont)
+      SendMessageW(c.window, WM_SETFONT, reinterpret_cast<WPARAM>(scaledFont.get()), TRUE);
   }
+  // The font that the controls used before goes only now that none uses it.
+  if (scaledFont)
+    font_ = std::move(scaledFont);
 }
 
 FormWindow::~FormWindow() {
