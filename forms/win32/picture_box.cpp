@@ -34,7 +34,8 @@ void PictureBoxWindow::registerClass(HINSTANCE instance) {
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
   // No class background: every pixel of the client area is painted from the image.
-  windowClass.lpfnWndProc = &PictureBoxWindow::windowProcedure;
+  windowClass.lpfnWndProc = &ownedWindowProcedure<PictureBoxWindow, &PictureBoxWindow::window_,
+                                                  &PictureBoxWindow::onMessage>;
   windowClass.hInstance = instance;
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   windowClass.lpszClassName = kClassName;
@@ -104,26 +105,7 @@ void PictureBoxWindow::showChanged(const PixelRect& area) {
   InvalidateRect(window_, &changed, FALSE);
 }
 
-LRESULT CALLBACK PictureBoxWindow::windowProcedure(HWND window, UINT message, WPARAM wParam,
-                                                   LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-    auto* self = static_cast<PictureBoxWindow*>(create->lpCreateParams);
-    self->window_ = window;
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<PictureBoxWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (self == nullptr)
-    return DefWindowProcW(window, message, wParam, lParam);
-  if (message == WM_NCDESTROY) {
-    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-    self->window_ = nullptr;
-    return DefWindowProcW(window, message, wParam, lParam);
-  }
-  return self->handle(message, wParam, lParam);
-}
-
-LRESULT PictureBoxWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT PictureBoxWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_ERASEBKGND:
       return 1;  // The paint covers everything.

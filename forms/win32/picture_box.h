@@ -41,8 +41,7 @@ class PictureBoxWindow {
   void showChanged(const PixelRect& area);
 
  private:
-  static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
   // Copies the part of the image that covers `area` (client pixels) into the device context.
   void paint(HDC dc, const RECT& area) const;
 

@@ -77,4 +77,32 @@ Pixel facePixel();
 // Throws std::runtime_error with the text and the system's last error.
 [[noreturn]] void throwLastError(const char* what);
 
+// The window procedure of a class whose windows each belong to an object of this realisation.
+// The object comes as the creation parameter; from then on every message goes to its
+// handler. The object learns its window's handle with the first message and forgets it with
+// the last. Nothing that a handler throws reaches the system, which called the procedure: the
+// message then gets the system's default handling.
+template <class Owner, HWND Owner::*window, LRESULT (Owner::*handler)(UINT, WPARAM, LPARAM)>
+LRESULT CALLBACK ownedWindowProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* owner =
+        static_cast<Owner*>(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
+    owner->*window = handle;
+    SetWindowLongPtrW(handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owner));
+  }
+  auto* owner = reinterpret_cast<Owner*>(GetWindowLongPtrW(handle, GWLP_USERDATA));
+  if (owner == nullptr)
+    return DefWindowProcW(handle, message, wParam, lParam);
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrW(handle, GWLP_USERDATA, 0);
+    owner->*window = nullptr;
+    return DefWindowProcW(handle, message, wParam, lParam);
+  }
+  try {
+    return (owner->*handler)(message, wParam, lParam);
+  } catch (...) {
+    return DefWindowProcW(handle, message, wParam, lParam);
+  }
+}
+
 }  // namespace forms::win32

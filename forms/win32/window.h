@@ -68,8 +68,7 @@ class FormWindow : private FormRealisation {
   };
 
   friend void registerWindowClasses();
-  static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void createControls();
   void createIcons();
   // Gives the window and its controls their places and sizes for the display. With `moveTo`,

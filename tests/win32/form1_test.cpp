@@ -40,19 +40,25 @@ std::uint32_t faceColour() {
   return static_cast<std::uint32_t>(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c));
 }
 
+// The header of a 32-bit image of that size, its top row first.
+BITMAPINFO topDown32(int width, int height) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
+
 // The pixels of a bitmap, read back through the system, top row first.
 RgbImage pixelsOf(HBITMAP bitmap) {
   BITMAP header{};
   if (GetObjectW(bitmap, sizeof header, &header) == 0)
     return {};
   GdiFlush();
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = header.bmWidth;
-  info.bmiHeader.biHeight = -header.bmHeight;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = topDown32(header.bmWidth, header.bmHeight);
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(header.bmWidth) * header.bmHeight);
   const HDC screen = GetDC(nullptr);
   const int rows = GetDIBits(screen, bitmap, 0, static_cast<UINT>(header.bmHeight), pixels.data(),
@@ -70,13 +76,7 @@ RgbImage pixelsOf(HBITMAP bitmap) {
 RgbImage printed(const PictureBoxWindow& box) {
   RECT client;
   GetClientRect(box.handle(), &client);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = client.right;
-  info.bmiHeader.biHeight = -client.bottom;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  const BITMAPINFO info = topDown32(client.right, client.bottom);
   void* bits = nullptr;
   const forms::win32::GdiObject<HBITMAP> bitmap(
       CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
