@@ -5,8 +5,10 @@
 #  3. runs the differential fuzzer for a bounded time;
 #  4. builds the release preset, then builds, checks, installs, tests and removes the Debian
 #     package;
-#  5. runs each benchmark once, briefly, to show that it still works;
-#  6. runs the whole suite on the release build.
+#  5. cross-builds the Windows build and runs its tests under Wine, in a private Wine prefix,
+#     comparing its generated icon and picture with the release build's;
+#  6. runs each benchmark once, briefly, to show that it still works;
+#  7. runs the whole suite on the release build.
 # Every build treats warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,6 +30,9 @@ echo "== release and package"
 cmake --preset release
 cmake --build --preset release
 bash scripts/test-package.sh
+
+echo "== windows"
+FINE_COLOR_LINUX_BUILD="$PWD/build/release" bash scripts/test-windows.sh
 
 echo "== benchmarks, once each"
 bash scripts/bench.sh --smoke

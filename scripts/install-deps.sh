@@ -15,6 +15,11 @@ packages=(
   xvfb openbox xdotool wmctrl x11-utils imagemagick
   # The sanitizer build and the fuzzer.
   clang libclang-rt-14-dev
+  # The generators of the icon and the picture: libpng writes the icon theme's PNG files.
+  libpng-dev
+  # The Windows build: the cross compiler with POSIX threads, Wine to run its tests, and a
+  # reader of the resources in a Windows program file.
+  g++-mingw-w64-x86-64-posix wine wine64 icoutils
   # The Debian package and the desktop validators.
   dpkg-dev file lintian desktop-file-utils appstream
 )
