@@ -372,6 +372,20 @@ TEST_F(Form1Test, TabCyclesThroughTheControls) {
   EXPECT_EQ(titleOf(form()), "Form1");
 }
 
+TEST_F(Form1Test, FocusComesBackWithTheWindow) {
+  key(VK_TAB);
+  ASSERT_EQ(GetFocus(), color());
+  // The window loses the activation, as the system tells it, and the focus goes with it; when
+  // the window is activated again, the focus comes back to the control that had it.
+  SendMessageW(form(), WM_ACTIVATE, WA_INACTIVE, 0);
+  SetFocus(nullptr);
+  SendMessageW(form(), WM_ACTIVATE, WA_ACTIVE, 0);
+  EXPECT_EQ(GetFocus(), color());
+  // The same when the window itself is given the focus.
+  SetFocus(form());
+  EXPECT_EQ(GetFocus(), color());
+}
+
 TEST_F(Form1Test, ClickShowsTheResultExactly) {
   SendMessageW(color(), BM_CLICK, 0, 0);
   // Only the changed part of Picture2 waits to be painted, and nothing of Picture1.
@@ -407,6 +421,8 @@ TEST_F(Form1Test, SecondClickPaintsTheSamePixels) {
 TEST_F(Form1Test, SpaceOnTheFocusedButtonRunsTheDetection) {
   key(VK_TAB);
   ASSERT_EQ(GetFocus(), color());
+  // The focus does not make the button the default one, as a dialog would.
+  EXPECT_EQ(GetWindowLongPtrW(color(), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
   // Return and Escape do nothing: the button is neither default nor cancel.
   key(VK_RETURN);
   key(VK_ESCAPE);
