@@ -69,31 +69,33 @@ TEST(Polygon, TwoPolygonsThatShareAnEdgeNeverTakeTheSamePixel) {
 }
 
 TEST(Polygon, OutlineLiesInsideTheEdgeAndHasItsWidth) {
-  const std::array<GridPoint, 4> square{{{1, 1}, {7, 1}, {7, 7}, {1, 7}}};
-  IndexCanvas thin(8, 8);
-  thin.fill(square, 2);
-  thin.outline(square, 1, 0);
-  EXPECT_EQ(picture(thin),
-            "........\n"
-            ".000000.\n"
-            ".022220.\n"
-            ".022220.\n"
-            ".022220.\n"
-            ".022220.\n"
-            ".000000.\n"
-            "........\n");
-  IndexCanvas thick(8, 8);
-  thick.fill(square, 2);
-  thick.outline(square, 2, 0);
-  EXPECT_EQ(picture(thick),
-            "........\n"
-            ".000000.\n"
-            ".000000.\n"
-            ".002200.\n"
-            ".002200.\n"
-            ".000000.\n"
-            ".000000.\n"
-            "........\n");
+  struct Case {
+    const char* name;
+    int size;
+    std::vector<GridPoint> polygon;
+    int width;
+    const char* expected;
+  };
+  const std::vector<GridPoint> square{{1, 1}, {7, 1}, {7, 7}, {1, 7}};
+  const Case cases[] = {
+      {"thin", 8, square, 1,
+       "........\n.000000.\n.022220.\n.022220.\n.022220.\n.022220.\n.000000.\n........\n"},
+      {"thick", 8, square, 2,
+       "........\n.000000.\n.000000.\n.002200.\n.002200.\n.000000.\n.000000.\n........\n"},
+      // A slanted edge gives a line of pixels that touch at their sides.
+      {"slanted",
+       6,
+       {{0, 0}, {6, 0}, {0, 6}},
+       1,
+       "00000.\n0220..\n020...\n00....\n0.....\n......\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IndexCanvas canvas(c.size, c.size);
+    canvas.fill(c.polygon, 2);
+    canvas.outline(c.polygon, c.width, 0);
+    EXPECT_EQ(picture(canvas), c.expected);
+  }
 }
 
 TEST(Polygon, RefusesWhatIsNoPolygon) {
