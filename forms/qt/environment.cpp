@@ -19,9 +19,6 @@ namespace forms::qt {
 
 namespace {
 
-constexpr double kSmallestScale = 1;
-constexpr double kLargestScale = 16;
-
 std::string lowerAscii(std::string_view text) {
   std::string lower(text);
   for (char& c : lower) {

@@ -10,6 +10,12 @@
 
 namespace forms::qt {
 
+// The range of the window's scale, whatever sets it: beyond it the backing images of the window
+// grow past what can be painted, and below it the picture boxes no longer show their pictures
+// whole.
+inline constexpr double kSmallestScale = 1;
+inline constexpr double kLargestScale = 16;
+
 // The keys of the platform plugins that the toolkit can load, in lower case, sorted and without
 // repeats. They are read from the plugins' metadata without loading the plugins, in the
 // toolkit's plugin folder, in the folders of QT_PLUGIN_PATH and in QT_QPA_PLATFORM_PLUGIN_PATH.

@@ -33,10 +33,6 @@ constexpr std::string_view kEnvironmentHelp =
 
 // The fewest bits per pixel with which the picture boxes show their colours.
 constexpr int kFewestBitsPerPixel = 15;
-// The range of the screen's scale, whatever sets it: beyond it the backing images of the
-// window grow past what can be painted, and below it the window no longer fits its controls.
-constexpr double kSmallestScale = 1;
-constexpr double kLargestScale = 16;
 
 // Checks that every screen can show the window as it is meant to be seen.
 void checkScreens() {
@@ -50,7 +46,7 @@ void checkScreens() {
     if (screen->depth() < kFewestBitsPerPixel)
       throw StartError(kExitCannotStart, "needs a display of 15 or more bits per pixel");
     const double scale = screen->devicePixelRatio();
-    if (!(scale >= kSmallestScale && scale <= kLargestScale)) {
+    if (!(scale >= qt::kSmallestScale && scale <= qt::kLargestScale)) {
       throw StartError(kExitCannotStart, "the screen is scaled by " +
                                              QString::number(scale).toStdString() +
                                              ", but the scale must be from 1 to 16");
