@@ -78,4 +78,20 @@ std::string printable(std::string_view text, std::size_t longest) {
   return shown;
 }
 
+std::string oneLine(std::string_view text, std::size_t longest) {
+  std::string joined;
+  bool space = false;
+  for (const char c : text) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
+      space = !joined.empty();
+      continue;
+    }
+    if (space)
+      joined += ' ';
+    space = false;
+    joined += c;
+  }
+  return printable(joined, longest);
+}
+
 }  // namespace forms

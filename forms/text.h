@@ -13,4 +13,9 @@ namespace forms {
 // and cut after `longest` characters, with "…" to show it.
 std::string printable(std::string_view text, std::size_t longest = 60);
 
+// A message from outside, such as a toolkit's, as one line: every run of white space, line
+// ends among it, becomes one space, white space at either end goes, and the rest is made
+// printable as above.
+std::string oneLine(std::string_view text, std::size_t longest = 300);
+
 }  // namespace forms

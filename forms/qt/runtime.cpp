@@ -1,20 +1,21 @@
 #include "forms/runtime.h"
 
 #include <QApplication>
-#include <cstdio>
+#include <QScreen>
 #include <cstdlib>
 #include <exception>
 #include <memory>
-#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "forms/command_line.h"
 #include "forms/form.h"
+#include "forms/qt/environment.h"
+#include "forms/qt/messages.h"
 #include "forms/qt/platform_choice.h"
 #include "forms/qt/text.h"
 #include "forms/qt/window.h"
+#include "forms/start.h"
 
 namespace forms {
 
@@ -25,46 +26,63 @@ namespace {
 // What --help says of the environment that the toolkit reads.
 constexpr std::string_view kEnvironmentHelp =
     "Environment:\n"
-    "  QT_QPA_PLATFORM  The toolkit's platform plugin, such as xcb or wayland.\n"
-    "  QT_SCALE_FACTOR  Scales the whole window by this factor.\n";
+    "  QT_QPA_PLATFORM  The toolkit's platform plugin, such as xcb or wayland, or a\n"
+    "                   list of them separated by ';' to try in turn.\n"
+    "  QT_SCALE_FACTOR  Scales the whole window by this factor, a finite number\n"
+    "                   from 1 to 16.\n"
+    "  DISPLAY          The X display to show the window on.\n";
 
-// While the application object connects to the display, the toolkit's messages are held
-// back. If the connection fails, the toolkit would print several lines and abort; instead the
-// program prints one clear line and exits. If it succeeds, the held messages are passed on.
-class DisplayConnectionGuard {
- public:
-  explicit DisplayConnectionGuard(std::string programName) {
-    programName_ = std::move(programName);
-    held_.clear();
-    previous_ = qInstallMessageHandler(&DisplayConnectionGuard::handle);
-  }
-  ~DisplayConnectionGuard() {
-    qInstallMessageHandler(previous_);
-    for (const auto& [type, message] : held_)
-      previous_(type, QMessageLogContext(), message);
-  }
-  DisplayConnectionGuard(const DisplayConnectionGuard&) = delete;
-  DisplayConnectionGuard& operator=(const DisplayConnectionGuard&) = delete;
+// The fewest bits per pixel with which the picture boxes show their colours.
+constexpr int kFewestBitsPerPixel = 15;
 
- private:
-  static void handle(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type != QtFatalMsg) {
-      held_.emplace_back(type, message);
-      return;
+// Checks that every screen can show the window as it is meant to be seen.
+void checkScreens() {
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  if (screens.isEmpty()) {
+    throw StartError(kExitCannotStart, "cannot open a display (the platform plugin '" +
+                                           QGuiApplication::platformName().toStdString() +
+                                           "' finds no screen)");
+  }
+  for (const QScreen* screen : screens) {
+    if (screen->depth() < kFewestBitsPerPixel)
+      throw StartError(kExitCannotStart, "needs a display of 15 or more bits per pixel");
+    const double scale = screen->devicePixelRatio();
+    if (!(scale >= qt::kSmallestScale && scale <= qt::kLargestScale)) {
+      throw StartError(kExitCannotStart, "the screen is scaled by " +
+                                             QString::number(scale).toStdString() +
+                                             ", but the scale must be from 1 to 16");
     }
-    const char* display = std::getenv("DISPLAY");
-    std::fprintf(stderr, "%s: cannot open a display%s\n", programName_.c_str(),
-                 display == nullptr || *display == '\0'
-                     ? " (DISPLAY is not set)"
-                     : (std::string(" (DISPLAY is ") + display + ")").c_str());
-    std::fflush(stderr);
-    std::_Exit(1);
   }
+}
 
-  static inline std::string programName_;
-  static inline std::vector<std::pair<QtMsgType, QString>> held_;
-  static inline QtMessageHandler previous_ = nullptr;
-};
+// Makes the application, the window object and the window, and runs the message loop until
+// the window is gone. Returns the loop's exit code; raises StartError if the start fails.
+int runApplication(const ProjectDescription& project, char* programPath) {
+  QApplication::setApplicationName(qstring(project.name));
+  QApplication::setApplicationVersion(qstring(project.version));
+  QApplication::setDesktopFileName(qstring(project.desktopFileName));
+  // The toolkit is given the program's path only: none of the user's arguments reach it.
+  static int toolkitArgc = 1;
+  static char* toolkitArgv[] = {programPath, nullptr};
+  QApplication application(toolkitArgc, toolkitArgv);
+  checkScreens();
+
+  std::unique_ptr<Form> form;
+  std::unique_ptr<FormWindow> window;
+  try {
+    form = project.createStartupForm();
+    window = std::make_unique<FormWindow>(*form);
+  } catch (const std::exception& e) {
+    throw StartError(kExitCannotStart, std::string("the window cannot be built: ") + e.what());
+  }
+  window->show();
+  qt::releaseMessages();
+  const int exitCode = QApplication::exec();
+  // The window goes before its window object, and both before the application.
+  window.reset();
+  form.reset();
+  return exitCode;
+}
 
 }  // namespace
 
@@ -75,33 +93,16 @@ void RuntimeMain(const ProjectDescription& project, int argc, char** argv) {
   if (commandLine.action == CommandLine::Action::Exit)
     std::exit(answerCommandLine(commandLine, project.name));
 
+  qt::installMessageHandler(project.name);
   int exitCode = 0;
-  {
-    QApplication::setApplicationName(qstring(project.name));
-    QApplication::setApplicationVersion(qstring(project.version));
-    QApplication::setDesktopFileName(qstring(project.desktopFileName));
-    // The toolkit is given the program's name only: none of the user's arguments reach it.
-    static int toolkitArgc = 1;
-    static char* toolkitArgv[] = {argv[0], nullptr};
+  try {
+    qt::checkEnvironment();
+    // The user's own choice of platform is checked first; the program's choice is made next.
     choosePlatform();
-    std::optional<DisplayConnectionGuard> guard(std::in_place, std::string(project.name));
-    QApplication application(toolkitArgc, toolkitArgv);
-    guard.reset();
-
-    std::unique_ptr<Form> form;
-    std::unique_ptr<FormWindow> window;
-    try {
-      form = project.createStartupForm();
-      window = std::make_unique<FormWindow>(*form);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "%s: the window cannot be built: %s\n", toolkitArgv[0], e.what());
-      std::exit(1);
-    }
-    window->show();
-    exitCode = QApplication::exec();
-    // The window goes before its window object, and both before the application.
-    window.reset();
-    form.reset();
+    exitCode = runApplication(project, argc > 0 ? argv[0] : nullptr);
+  } catch (const StartError& e) {
+    // The application is gone by now; what it held back during the start is not shown.
+    endStart(project.name, e);
   }
   std::exit(exitCode);
 }

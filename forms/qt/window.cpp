@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QMessageBox>
+#include <QScreen>
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
@@ -83,6 +84,36 @@ FormWindow::FormWindow(Form& form) : form_(form) {
     previous = widget;
   }
   form.realise(this);
+
+  capToScreens();
+  auto watch = [this](QScreen* screen) {
+    QObject::connect(screen, &QScreen::geometryChanged, this, &FormWindow::capToScreens);
+  };
+  for (QScreen* screen : QGuiApplication::screens())
+    watch(screen);
+  QObject::connect(qApp, &QGuiApplication::screenAdded, this, [this, watch](QScreen* screen) {
+    watch(screen);
+    capToScreens();
+  });
+  // A screen that goes is still listed while the signal is delivered, so the cap follows later.
+  QObject::connect(
+      qApp, &QGuiApplication::screenRemoved, this, [this] { capToScreens(); },
+      Qt::QueuedConnection);
+}
+
+void FormWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const QSize capped = size().boundedTo(maximumSize());
+  if (capped != size())
+    resize(capped);
+}
+
+void FormWindow::capToScreens() {
+  const PixelRect client = toPixels(form_.windowDescription().clientRect);
+  QSize largest(client.width, client.height);
+  for (const QScreen* screen : QGuiApplication::screens())
+    largest = largest.expandedTo(screen->size());
+  setMaximumSize(largest);
 }
 
 FormWindow::~FormWindow() {

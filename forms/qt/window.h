@@ -4,7 +4,7 @@
 // picture-box widget for each picture box and a push button for each command button. It raises
 // the events of its controls on the window object and does what the object asks of it: it shows
 // the title and what a handler drew, and it reports an error that left a handler, on standard
-// error and in a message box.
+// error and in a message box. It can grow no larger than the largest screen.
 
 #include <QPushButton>
 #include <QWidget>
@@ -36,8 +36,14 @@ class FormWindow : public QWidget, private FormRealisation {
   Status showCaption(std::string_view text) override;
   void showChanged(PictureBoxCore& box, const PixelRect& area) override;
   void reportError(const ErrorReport& report) noexcept override;
+  // A window system without a window manager applies any size that a client asks for; such a
+  // size beyond the cap is shrunk back at once.
+  void resizeEvent(QResizeEvent* event) override;
 
   QWidget& control(std::string_view name) const;
+  // Caps the window's size at the largest screen's, but never below its own size at start, so
+  // that no resize from outside can make its backing store grow without bound.
+  void capToScreens();
 
   Form& form_;
   std::vector<std::pair<std::string_view, QWidget*>> controls_;  // Owned by Qt, as children.

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTest>
@@ -27,14 +28,90 @@ const char* const kResult = testsupport::kResultTitle;
 // The client area's place on the screen.
 const QPoint kClient(122, 46);
 
+// The resident memory of a process, in kilobytes; -1 if it cannot be read.
+long residentKilobytes(qint64 pid) {
+  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly))
+    return -1;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("VmRSS:"))
+      return line.mid(6).trimmed().split(' ').value(0).toLong();
+  }
+  return -1;
+}
+
+// Watches a display for windows that are mapped on its root, from any client, with a window
+// manager or without one. A mark, a property set on the root, orders what it saw: everything
+// before the mark happened before it was set.
+class MapWatch {
+ public:
+  bool start(const QProcessEnvironment& env) {
+    env_ = env;
+    xev_.setProcessEnvironment(env);
+    // The watcher listens only once it has connected: mark until it sees a mark. A watcher
+    // that could not connect yet is started again.
+    const bool listening = waitFor([&] {
+      if (xev_.state() == QProcess::NotRunning) {
+        xev_.start("xev", {"-root", "-event", "substructure", "-event", "property"});
+        xev_.waitForStarted(kTimeoutMs);
+      }
+      mark();
+      return seeMark(100);
+    });
+    seen_.clear();
+    return listening;
+  }
+  void stop() {
+    xev_.kill();
+    xev_.waitForFinished();
+  }
+  // Sets a mark and waits until the watcher sees it. Returns the windows mapped since the last
+  // mark, or -1 if the mark does not arrive.
+  int windowsMappedSinceTheLastMark() {
+    mark();
+    if (!seeMark(kTimeoutMs))
+      return -1;
+    const qsizetype at = seen_.indexOf(kMark);
+    const int mapped = int(seen_.left(at).count("MapNotify event"));
+    seen_.remove(0, seen_.indexOf('\n', at) + 1);
+    return mapped;
+  }
+
+ private:
+  static constexpr const char* kMark = "_FINE_COLOR_E2E_MARK";
+
+  void mark() {
+    QProcess xprop;
+    xprop.setProcessEnvironment(env_);
+    xprop.start("xprop", {"-root", "-f", kMark, "32c", "-set", kMark, "1"});
+    xprop.waitForFinished(kTimeoutMs);
+  }
+  bool seeMark(int timeoutMs) {
+    return waitFor(
+        [&] {
+          xev_.waitForReadyRead(10);
+          seen_ += xev_.readAllStandardOutput();
+          return seen_.contains(kMark);
+        },
+        timeoutMs);
+  }
+
+  QProcessEnvironment env_;
+  QProcess xev_;
+  QByteArray seen_;
+};
+
 }  // namespace
 
 class EndToEndTest : public QObject {
   Q_OBJECT
 
  private:
-  testsupport::XSession x_;
+  // The display the program runs on, with a window manager, and a second one with 8 bits per
+  // pixel, too few for the program, without one.
+  testsupport::XSession x_, eightBitX_;
   std::unique_ptr<QProcess> program_;
+  MapWatch mapWatch_, eightBitMapWatch_;
   QString window_;
 
   QString run(const QString& command, const QStringList& arguments, int* exitCode = nullptr) {
@@ -45,9 +122,10 @@ class EndToEndTest : public QObject {
   bool viewable() { return x_.viewable(window_); }
   QImage screenshot() { return x_.screenshot(); }
 
-  void startProgram() {
+  // Starts the program and waits for its window.
+  void launch(const QProcessEnvironment& env) {
     program_ = std::make_unique<QProcess>();
-    program_->setProcessEnvironment(x_.environment());
+    program_->setProcessEnvironment(env);
     program_->setProcessChannelMode(QProcess::ForwardedChannels);
     program_->start(qEnvironmentVariable("FINE_COLOR_BINARY"), {});
     QVERIFY2(program_->waitForStarted(kTimeoutMs), "the program does not start");
@@ -57,6 +135,12 @@ class EndToEndTest : public QObject {
                     .section('\n', 0, 0);
       return !window_.isEmpty();
     }));
+  }
+
+  void startProgram() {
+    launch(x_.environment());
+    if (QTest::currentTestFailed())
+      return;
     // Wait for the first frame: Picture1 shows the picture.
     const bool shown = waitFor([&] { return testsupport::showsPicture(screenshot(), kClient, 1); });
     if (!shown)
@@ -72,7 +156,10 @@ class EndToEndTest : public QObject {
     program_.reset();
   }
 
-  void click(QPoint inClient) { x_.click(inClient + kClient); }
+  void click(QPoint inClient, QPoint client = kClient) { x_.click(inClient + client); }
+
+  // The window's client area on the screen, as the window system has it now.
+  QRect clientOnScreen() { return x_.geometry(window_); }
 
   void verifyResultOnScreen() {
     QVERIFY2(waitFor([&] { return title() == kResult; }), qPrintable("title: " + title()));
@@ -83,13 +170,27 @@ class EndToEndTest : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY2(!qEnvironmentVariableIsEmpty("FINE_COLOR_BINARY"), "FINE_COLOR_BINARY is not set");
-    const QString failure = x_.start();
+    for (testsupport::XSession* x : {&x_, &eightBitX_}) {
+      for (const char* name : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI",
+                               "QT_FATAL_WARNINGS", "QT_FATAL_CRITICALS", "QT_STYLE_OVERRIDE"})
+        x->environment().remove(name);
+    }
+    QString failure = x_.start();
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    failure = eightBitX_.start(QStringLiteral("1024x768x8"), false);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QVERIFY2(mapWatch_.start(x_.environment()) && eightBitMapWatch_.start(eightBitX_.environment()),
+             "xev does not watch the displays");
   }
 
   void cleanup() { stopProgram(); }
 
-  void cleanupTestCase() { x_.stop(); }
+  void cleanupTestCase() {
+    mapWatch_.stop();
+    eightBitMapWatch_.stop();
+    eightBitX_.stop();
+    x_.stop();
+  }
 
   void opensAtItsPlaceWithItsTitle() {
     startProgram();
@@ -130,49 +231,169 @@ class EndToEndTest : public QObject {
     verifyResultOnScreen();
   }
 
-  void badArgumentsGetOneLineAndNoWindow_data() {
+  // Every way in which a start fails says so in one line, with the exit code, and opens no
+  // window. A line that ends in a line end is the whole of standard error; any other is how it
+  // starts.
+  void startFailuresGetOneLineAndNoWindow_data() {
     QTest::addColumn<QByteArrayList>("arguments");
-    QTest::newRow("unknown option") << QByteArrayList{"--frobnicate"};
-    QTest::newRow("garbage") << QByteArrayList{"%s%n\x01\x7f"};
-    QTest::newRow("very long") << QByteArrayList{QByteArray(100000, 'x')};
-    QTest::newRow("not UTF-8") << QByteArrayList{"\xff\xfe\xc3("};
-    QTest::newRow("after a good one") << QByteArrayList{"--version", "extra"};
+    QTest::addColumn<QStringList>("environment");  // "NAME=value" sets, "NAME" removes.
+    QTest::addColumn<bool>("eightBits");           // On the server with 8 bits per pixel.
+    QTest::addColumn<bool>("fullDisk");            // Standard output goes to /dev/full.
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("line");
+    const QByteArray help = " (try 'fine-color --help')\n";
+    auto row = [](const char* name, QByteArrayList arguments, QStringList environment, int exitCode,
+                  const QByteArray& line, bool eightBits = false, bool fullDisk = false) {
+      QTest::newRow(name) << arguments << environment << eightBits << fullDisk << exitCode << line;
+    };
+
+    // The command line: only --help and --version.
+    row("unknown option", {"--frobnicate"}, {}, 2,
+        "fine-color: unknown option 'frobnicate'" + help);
+    row("garbage", {"%s%n\x01\x7f"}, {}, 2,
+        "fine-color: takes no arguments, but was given '%s%n?\?'" + help);
+    row("very long", {QByteArray(100000, 'x')}, {}, 2,
+        "fine-color: takes no arguments, but was given '" + QByteArray(60, 'x') + "\u2026'" + help);
+    row("not UTF-8", {"\xff\xfe\xc3("}, {}, 2, "fine-color: takes no arguments, but was given '");
+    row("after a good one", {"--version", "extra"}, {}, 2,
+        "fine-color: takes nothing after --version, but was given 'extra'" + help);
+    // The toolkit's own options are not passed on.
+    row("window title and geometry",
+        {"-qwindowtitle", "Hello", "-qwindowgeometry", "300x200+400+300"}, {}, 2,
+        "fine-color: unknown option 'qwindowtitle'" + help);
+    row("style and direction", {"-style", "windows", "-reverse"}, {}, 2,
+        "fine-color: unknown option 'style'" + help);
+    row("visual", {"-visual", "0"}, {}, 2, "fine-color: unknown option 'visual'" + help);
+    row("style sheet of zeros", {"-stylesheet", "/dev/zero"}, {}, 2,
+        "fine-color: unknown option 'stylesheet'" + help);
+    row("style sheet of noise", {"-stylesheet", "/dev/urandom"}, {}, 2,
+        "fine-color: unknown option 'stylesheet'" + help);
+    row("platform joined", {"-platform=offscreen"}, {}, 2,
+        "fine-color: unknown option 'platform'" + help);
+    row("platform", {"-platform", "nonsense"}, {}, 2,
+        "fine-color: unknown option 'platform'" + help);
+    row("display", {"-display", "garbage"}, {}, 2, "fine-color: unknown option 'display'" + help);
+
+    // Standard output that cannot be written.
+    row("version to a full disk", {"--version"}, {}, 1,
+        "fine-color: cannot write to standard output: ", false, true);
+    row("help to a full disk", {"--help"}, {}, 1,
+        "fine-color: cannot write to standard output: ", false, true);
+
+    // The scale, from 1 to 16, whatever sets it.
+    for (const char* scale : {"0", "-1", "nan", "inf", "1e-9", "0.5", "17", "74", "abc"}) {
+      row(qPrintable(QStringLiteral("QT_SCALE_FACTOR=%1").arg(scale)), {},
+          {QStringLiteral("QT_SCALE_FACTOR=%1").arg(scale)}, 2,
+          QByteArray("fine-color: QT_SCALE_FACTOR must be a number from 1 to 16, but is '") +
+              scale + "'\n");
+    }
+    row("screen scaled by 74", {}, {"QT_SCREEN_SCALE_FACTORS=74"}, 1,
+        "fine-color: the screen is scaled by 74, but the scale must be from 1 to 16\n");
+    row("font of 7000 dots an inch", {}, {"QT_FONT_DPI=7000"}, 1,
+        "fine-color: the screen is scaled by 72.9");
+
+    // The platform plugin.
+    row("unknown platform", {}, {"QT_QPA_PLATFORM=nonsense"}, 2,
+        "fine-color: QT_QPA_PLATFORM names the platform plugin 'nonsense', which is not "
+        "available (available: ");
+    row("unknown platform in a list", {}, {"QT_QPA_PLATFORM=xcb;nonsense:x=1"}, 2,
+        "fine-color: QT_QPA_PLATFORM names the platform plugin 'nonsense', which is not "
+        "available (available: ");
+    row("no platform in a list", {}, {"QT_QPA_PLATFORM=;:"}, 2,
+        "fine-color: QT_QPA_PLATFORM is ';:', which names no platform plugin (available: ");
+    // A plugin that is there but cannot start says why; without a graphics device, that is.
+    if (!QFile::exists("/dev/dri")) {
+      row("platform without its device", {}, {"QT_QPA_PLATFORM=eglfs"}, 1,
+          "fine-color: Could not find DRM device!\n");
+    }
+
+    // The display.
+    row("no DISPLAY", {}, {"DISPLAY"}, 1,
+        "fine-color: cannot open a display (DISPLAY is not set; WAYLAND_DISPLAY is not set)\n");
+    row("DISPLAY of no server", {}, {"DISPLAY=:987"}, 1,
+        "fine-color: cannot open a display (DISPLAY is ':987'; WAYLAND_DISPLAY is not set)\n");
+    row("DISPLAY unprintable", {}, {"DISPLAY=bad\n\x1b[2J" + QString(5000, 'x')}, 1,
+        "fine-color: cannot open a display (DISPLAY is 'bad?\?[2J" + QByteArray(52, 'x') +
+            "\u2026'; WAYLAND_DISPLAY is not set)\n");
+    row("8 bits per pixel", {}, {}, 1, "fine-color: needs a display of 15 or more bits per pixel\n",
+        true);
+
+    // The toolkit's first fatal message, even a warning made fatal.
+    row("fatal warning", {}, {"QT_FATAL_WARNINGS=1", "QT_STYLE_OVERRIDE=bogus"}, 1,
+        "fine-color: QApplication: invalid style override 'bogus' passed, ignoring it.");
   }
-  void badArgumentsGetOneLineAndNoWindow() {
+  void startFailuresGetOneLineAndNoWindow() {
     QFETCH(QByteArrayList, arguments);
+    QFETCH(QStringList, environment);
+    QFETCH(bool, eightBits);
+    QFETCH(bool, fullDisk);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, line);
+    QProcessEnvironment env = eightBits ? eightBitX_.environment() : x_.environment();
+    for (const QString& e : environment) {
+      const qsizetype equals = e.indexOf('=');
+      if (equals < 0) {
+        env.remove(e);
+      } else {
+        env.insert(e.left(equals), e.mid(equals + 1));
+      }
+    }
     QStringList args;
     for (const QByteArray& a : arguments)
       args << QString::fromLocal8Bit(a);
+    MapWatch& watch = eightBits ? eightBitMapWatch_ : mapWatch_;
+    QVERIFY(watch.windowsMappedSinceTheLastMark() >= 0);
+
     QProcess p;
-    p.setProcessEnvironment(x_.environment());
+    p.setProcessEnvironment(env);
+    if (fullDisk)
+      p.setStandardOutputFile("/dev/full");
     p.start(qEnvironmentVariable("FINE_COLOR_BINARY"), args);
     QVERIFY(p.waitForFinished(kTimeoutMs));
-    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(p.exitCode(), 2);
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);  // No crash, no abort.
+    QCOMPARE(p.exitCode(), exitCode);
     const QByteArray error = p.readAllStandardError();
     QCOMPARE(error.count('\n'), 1);
-    QVERIFY2(error.startsWith("fine-color: ") && error.size() < 200, error.constData());
-    QVERIFY(p.readAllStandardOutput().isEmpty());
+    QVERIFY2(error.endsWith('\n') && error.size() < 400, error.constData());
+    if (line.endsWith('\n')) {
+      QCOMPARE(error, line);
+    } else {
+      QVERIFY2(error.startsWith(line), error.constData());
+    }
+    if (!fullDisk)
+      QVERIFY(p.readAllStandardOutput().isEmpty());
+    QCOMPARE(watch.windowsMappedSinceTheLastMark(), 0);
   }
 
-  void withoutADisplayItSaysSoAndExits() {
-    for (const char* display : {"", ":987"}) {
-      QProcessEnvironment env = x_.environment();
-      if (*display == '\0') {
-        env.remove("DISPLAY");
-      } else {
-        env.insert("DISPLAY", display);
-      }
-      QProcess p;
-      p.setProcessEnvironment(env);
-      p.start(qEnvironmentVariable("FINE_COLOR_BINARY"), {});
-      QVERIFY(p.waitForFinished(kTimeoutMs));
-      QCOMPARE(p.exitStatus(), QProcess::NormalExit);  // No abort, no core dump.
-      QCOMPARE(p.exitCode(), 1);
-      const QByteArray error = p.readAllStandardError();
-      QCOMPARE(error.count('\n'), 1);
-      QVERIFY2(error.startsWith("fine-color: cannot open a display"), error.constData());
-    }
+  // A scale within the range starts, and the whole window is scaled.
+  void aGoodScaleFactorStarts() {
+    QProcessEnvironment env = x_.environment();
+    env.insert("QT_SCALE_FACTOR", "2");
+    QVERIFY(mapWatch_.windowsMappedSinceTheLastMark() >= 0);
+    launch(env);
+    if (QTest::currentTestFailed())
+      return;
+    // The watcher that the failed starts rely on sees this window.
+    QVERIFY(mapWatch_.windowsMappedSinceTheLastMark() >= 1);
+    QCOMPARE(clientOnScreen().width(), 2 * 422);
+    QCOMPARE(title(), QStringLiteral("Form1"));
+  }
+
+  // A resize from outside is capped at the screen's size, so the memory stays bounded, and
+  // the window goes on working.
+  void anOutsideResizeIsCappedAtTheScreen() {
+    startProgram();
+    const long before = residentKilobytes(program_->processId());
+    QVERIFY(before > 0);
+    xdotool({"windowsize", window_, "65535", "65535"});
+    QVERIFY2(waitFor([&] { return clientOnScreen().size() == QSize(1024, 768); }),
+             qPrintable(run("xwininfo", {"-id", window_})));
+    QThread::msleep(500);  // Time to grow, if it still could.
+    const long after = residentKilobytes(program_->processId());
+    QVERIFY2(after - before < 50 * 1024,
+             qPrintable(QStringLiteral("RSS %1 kB before, %2 kB after").arg(before).arg(after)));
+    click(kButtonCentre, clientOnScreen().topLeft());
+    QVERIFY2(waitFor([&] { return title() == kResult; }), qPrintable("title: " + title()));
   }
 
   void closingThroughTheWindowManagerExitsCleanly() {

@@ -40,9 +40,10 @@ class XSession {
   XSession& operator=(const XSession&) = delete;
 
   // Starts a private X server of the given screen size, which picks a free display, and a
-  // window manager on it. Programs started through the session get a home of their own.
-  // Returns what went wrong, or nothing.
-  QString start(const QString& screen = QStringLiteral("1024x768x24")) {
+  // window manager on it unless told otherwise. Programs started through the session get a
+  // home of their own. Returns what went wrong, or nothing.
+  QString start(const QString& screen = QStringLiteral("1024x768x24"),
+                bool withWindowManager = true) {
     if (!home_.isValid())
       return QStringLiteral("no temporary folder");
     environment_.insert("HOME", home_.path());
@@ -62,6 +63,8 @@ class XSession {
         }))
       return QStringLiteral("Xvfb names no display");
     environment_.insert("DISPLAY", ":" + QString::fromUtf8(server_->readLine()).trimmed());
+    if (!withWindowManager)
+      return {};
 
     windowManager_ = std::make_unique<QProcess>();
     windowManager_->setProcessEnvironment(environment_);

@@ -128,4 +128,20 @@ TEST(Printable, ReplacesWhatCouldDisturbATerminalAndCutsLongText) {
   EXPECT_EQ(forms::printable(std::string(60, 'y')), std::string(60, 'y'));
 }
 
+TEST(OneLine, JoinsTheLinesOfAMessageAndCleansIt) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"one", "one"},
+      {"two\n\nlines\n", "two lines"},
+      {"  \t around \r\n", "around"},
+      {"tab\tand  spaces", "tab and spaces"},
+      {"an \x1b[2J escape", "an ?[2J escape"},
+      {"\n", ""},
+      {std::string(301, 'z'), std::string(300, 'z') + "…"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(forms::oneLine(c.in), c.out) << c.in;
+}
+
 }  // namespace

@@ -1,0 +1,178 @@
+#include "forms/qt/messages.h"
+
+#include <QMessageLogContext>
+#include <QString>
+#include <QtGlobal>
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "forms/text.h"
+
+namespace forms::qt {
+
+FatalCountdown::FatalCountdown(const char* value) : remaining_(0) {
+  if (value == nullptr || *value == '\0')
+    return;
+  // The toolkit reads the count as a C integer in any base, with white space around it.
+  errno = 0;
+  char* end = nullptr;
+  const long count = std::strtol(value, &end, 0);
+  while (end != nullptr && (*end == ' ' || (*end >= '\t' && *end <= '\r')))
+    ++end;
+  const bool number = end != value && end != nullptr && *end == '\0' && errno == 0 &&
+                      count >= INT_MIN && count <= INT_MAX;
+  remaining_ = number ? (count < 0 ? 0 : count) : 1;
+}
+
+bool FatalCountdown::next() {
+  if (remaining_ == 0)
+    return false;
+  return --remaining_ == 0;
+}
+
+namespace {
+
+// A message kept back while the program starts.
+struct HeldMessage {
+  QtMsgType type;
+  std::optional<std::string> category;
+  std::string file, function;
+  int line;
+  QString text;
+};
+
+// What a platform plugin says when it cannot connect to its display, and the variable that
+// names that display.
+struct DisplayFailure {
+  std::string_view category;  // Empty for any.
+  std::string_view start;
+  const char* variable;
+};
+constexpr DisplayFailure kDisplayFailures[] = {
+    {"qt.qpa.xcb", "could not connect to display", "DISPLAY"},
+    {"", "Failed to create wl_display", "WAYLAND_DISPLAY"},
+};
+
+struct Messages {
+  std::mutex mutex;
+  std::string programName;
+  QtMessageHandler toolkitHandler = nullptr;
+  bool holding = true;
+  std::vector<HeldMessage> held;
+  std::vector<const char*> failedDisplays;  // The variables of the displays that failed.
+  FatalCountdown warnings{std::getenv("QT_FATAL_WARNINGS")};
+  FatalCountdown criticals{std::getenv("QT_FATAL_CRITICALS")};
+};
+
+Messages& messages() {
+  static Messages instance;
+  return instance;
+}
+
+void noteDisplayFailure(Messages& m, const char* category, const std::string& text) {
+  for (const DisplayFailure& failure : kDisplayFailures) {
+    const bool fromThere =
+        failure.category.empty() || (category != nullptr && failure.category == category);
+    if (fromThere && text.starts_with(failure.start)) {
+      for (const char* variable : m.failedDisplays) {
+        if (variable == failure.variable)
+          return;
+      }
+      m.failedDisplays.push_back(failure.variable);
+    }
+  }
+}
+
+// "cannot open a display (DISPLAY is ':5'; WAYLAND_DISPLAY is not set)". Where no X display is
+// set, that is said first even if only Wayland was tried: it is the first thing to set.
+std::string displayLine(std::vector<const char*> variables) {
+  const char* x = std::getenv("DISPLAY");
+  if ((x == nullptr || *x == '\0') &&
+      std::find_if(variables.begin(), variables.end(), [](const char* v) {
+        return std::string_view(v) == "DISPLAY";
+      }) == variables.end()) {
+    variables.insert(variables.begin(), "DISPLAY");
+  }
+  std::string line = "cannot open a display (";
+  for (std::size_t i = 0; i < variables.size(); ++i) {
+    const char* value = std::getenv(variables[i]);
+    line.append(i > 0 ? "; " : "").append(variables[i]);
+    line.append(value == nullptr || *value == '\0' ? " is not set"
+                                                   : " is '" + printable(value) + "'");
+  }
+  return line + ")";
+}
+
+void handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  Messages& m = messages();
+  std::unique_lock lock(m.mutex);
+  // Every message is counted, held or not, in the order the toolkit counts them.
+  const bool fatal = type == QtFatalMsg || (type == QtWarningMsg && m.warnings.next()) ||
+                     (type == QtCriticalMsg && m.criticals.next());
+  if (m.holding || fatal) {
+    const std::string text = message.toStdString();
+    if (m.holding)
+      noteDisplayFailure(m, context.category, text);
+    if (fatal) {
+      // The toolkit would abort when this handler returns, and print nothing of what is held.
+      const std::string line =
+          m.failedDisplays.empty() ? oneLine(text) : displayLine(m.failedDisplays);
+      std::fprintf(stderr, "%s: %s\n", m.programName.c_str(), line.c_str());
+      std::fflush(stderr);
+      std::_Exit(1);
+    }
+    m.held.push_back(
+        {type,
+         context.category != nullptr ? std::optional<std::string>(context.category) : std::nullopt,
+         context.file != nullptr ? context.file : "",
+         context.function != nullptr ? context.function : "", context.line, message});
+    return;
+  }
+  const QtMessageHandler toolkitHandler = m.toolkitHandler;
+  lock.unlock();
+  if (toolkitHandler != nullptr)
+    toolkitHandler(type, context, message);
+}
+
+}  // namespace
+
+void installMessageHandler(std::string_view programName) {
+  Messages& m = messages();
+  {
+    const std::lock_guard lock(m.mutex);
+    m.programName = programName;
+  }
+  const QtMessageHandler previous = qInstallMessageHandler(&handle);
+  const std::lock_guard lock(m.mutex);
+  m.toolkitHandler = previous;
+}
+
+void releaseMessages() {
+  Messages& m = messages();
+  std::vector<HeldMessage> held;
+  QtMessageHandler toolkitHandler = nullptr;
+  {
+    const std::lock_guard lock(m.mutex);
+    m.holding = false;
+    held.swap(m.held);
+    m.failedDisplays.clear();
+    toolkitHandler = m.toolkitHandler;
+  }
+  if (toolkitHandler == nullptr)
+    return;
+  for (const HeldMessage& h : held) {
+    const QMessageLogContext context(h.file.c_str(), h.line, h.function.c_str(),
+                                     h.category ? h.category->c_str() : nullptr);
+    toolkitHandler(h.type, context, h.text);
+  }
+}
+
+}  // namespace forms::qt
