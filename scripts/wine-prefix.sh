@@ -7,8 +7,9 @@
 #   ...                    # CTest, ninja or anything else that runs programs under Wine
 #   wine_prefix_stop       # stops this prefix's server and removes the prefix
 #
-# wine_prefix_start also sets a trap that calls wine_prefix_stop when the script exits, so the
-# prefix goes away on failure too. Only this prefix's server is ever stopped.
+# wine_prefix_start also sets a trap that calls wine_prefix_stop when the script exits, before
+# any trap that the script had set, so the prefix goes away on failure too. Only this prefix's
+# server is ever stopped.
 
 wine_prefix_dir=""
 
@@ -42,7 +43,13 @@ wine_prefix_kill() {
 
 wine_prefix_start() {
   wine_prefix_dir=$(mktemp -d "${TMPDIR:-/tmp}/fine-color-wine.XXXXXX")
-  trap wine_prefix_stop EXIT
+  # On exit the prefix goes first, then whatever the caller had set to happen then, such as
+  # stopping the X display that the prefix runs on.
+  local previous
+  previous=$(trap -p EXIT)
+  previous=${previous#"trap -- '"}
+  previous=${previous%"' EXIT"}
+  trap "wine_prefix_stop${previous:+; $previous}" EXIT
   export WINEPREFIX="$wine_prefix_dir/prefix"
   # A 64-bit prefix only: the programs are 64-bit, and no 32-bit Wine is installed.
   export WINEARCH=win64

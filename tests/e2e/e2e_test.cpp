@@ -4,43 +4,28 @@
 // FINE_COLOR_BINARY names the program under test.
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-#include <functional>
 #include <memory>
 
 #include "tests/support/expected.h"
+#include "tests/support/form1_on_screen.h"
+#include "tests/support/x_session.h"
 
 namespace {
 
-constexpr int kTimeoutMs = 20000;
-const char* const kResult = "Minx=67 Maxx=124 Miny=121 Maxy=178";
+using testsupport::kButtonCentre;
+using testsupport::kXTimeoutMs;
+using testsupport::waitFor;
 
-// The client area's place on the screen, and the controls' places within it.
+constexpr int kTimeoutMs = kXTimeoutMs;
+const char* const kResult = testsupport::kResultTitle;
+
+// The client area's place on the screen.
 const QPoint kClient(122, 46);
-const QRect kPicture1Inner(8 + 2, 8 + 2, 320, 240);
-const QRect kPicture2Inner(8 + 2, 256 + 2, 320, 237);
-const QPoint kButtonCentre(336 + 40, 8 + 20);
-
-// Pixel for pixel; a screenshot carries a colour space that the expected images do not.
-bool same(const QImage& a, const QImage& b) {
-  return !testsupport::firstDifference(a, b);
-}
-
-bool waitFor(const std::function<bool()>& condition, int timeoutMs = kTimeoutMs) {
-  QDeadlineTimer deadline(timeoutMs);
-  while (!deadline.hasExpired()) {
-    if (condition())
-      return true;
-    QThread::msleep(25);
-  }
-  return condition();
-}
 
 }  // namespace
 
@@ -48,45 +33,21 @@ class EndToEndTest : public QObject {
   Q_OBJECT
 
  private:
-  QTemporaryDir home_;
-  QProcessEnvironment env_;
-  std::unique_ptr<QProcess> server_, windowManager_, program_;
+  testsupport::XSession x_;
+  std::unique_ptr<QProcess> program_;
   QString window_;
 
-  // Runs a helper command on the test display and returns its standard output.
   QString run(const QString& command, const QStringList& arguments, int* exitCode = nullptr) {
-    QProcess p;
-    p.setProcessEnvironment(env_);
-    p.start(command, arguments);
-    if (!p.waitForFinished(kTimeoutMs)) {
-      p.kill();
-      p.waitForFinished();
-    }
-    if (exitCode != nullptr)
-      *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    return x_.run(command, arguments, exitCode);
   }
-  QString xdotool(const QStringList& arguments) { return run("xdotool", arguments); }
-
-  QString title() { return xdotool({"getwindowname", window_}); }
-  bool viewable() {
-    return run("xwininfo", {"-id", window_}).contains(QStringLiteral("IsViewable"));
-  }
-
-  QImage screenshot() {
-    QProcess p;
-    p.setProcessEnvironment(env_);
-    p.start("import", {"-window", "root", "png:-"});
-    p.waitForFinished(kTimeoutMs);
-    return QImage::fromData(p.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
-  }
-  QImage area(const QImage& screen, const QRect& inClient) {
-    return screen.copy(inClient.translated(kClient));
-  }
+  QString xdotool(const QStringList& arguments) { return x_.xdotool(arguments); }
+  QString title() { return x_.title(window_); }
+  bool viewable() { return x_.viewable(window_); }
+  QImage screenshot() { return x_.screenshot(); }
 
   void startProgram() {
     program_ = std::make_unique<QProcess>();
-    program_->setProcessEnvironment(env_);
+    program_->setProcessEnvironment(x_.environment());
     program_->setProcessChannelMode(QProcess::ForwardedChannels);
     program_->start(qEnvironmentVariable("FINE_COLOR_BINARY"), {});
     QVERIFY2(program_->waitForStarted(kTimeoutMs), "the program does not start");
@@ -97,8 +58,7 @@ class EndToEndTest : public QObject {
       return !window_.isEmpty();
     }));
     // Wait for the first frame: Picture1 shows the picture.
-    const bool shown = waitFor(
-        [&] { return same(area(screenshot(), kPicture1Inner), testsupport::sourceImage()); });
+    const bool shown = waitFor([&] { return testsupport::showsPicture(screenshot(), kClient, 1); });
     if (!shown)
       screenshot().save(QDir::temp().filePath("fine-color-e2e-failure.png"));
     QVERIFY2(shown, "Picture1 never shows the picture (screenshot: fine-color-e2e-failure.png)");
@@ -112,67 +72,24 @@ class EndToEndTest : public QObject {
     program_.reset();
   }
 
-  void click(QPoint inClient) {
-    const QPoint p = inClient + kClient;
-    xdotool({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y()), "click", "1"});
-  }
+  void click(QPoint inClient) { x_.click(inClient + kClient); }
 
   void verifyResultOnScreen() {
     QVERIFY2(waitFor([&] { return title() == kResult; }), qPrintable("title: " + title()));
-    const QImage screen = screenshot();
-    QVERIFY(same(area(screen, kPicture1Inner), testsupport::sourceImage()));
-    const QImage shown = area(screen, kPicture2Inner);
-    // The face colour is the platform's; the corner pixel is never drawn on.
-    const QImage expected = testsupport::expectedMarks(shown.size(), shown.pixelColor(0, 0));
-    const auto at = testsupport::firstDifference(shown, expected);
-    QVERIFY2(!at, qPrintable(QStringLiteral("Picture2 differs at (%1, %2)")
-                                 .arg(at ? at->x() : 0)
-                                 .arg(at ? at->y() : 0)));
+    QString why;
+    QVERIFY2(testsupport::showsResult(screenshot(), kClient, 1, &why), qPrintable(why));
   }
 
  private slots:
   void initTestCase() {
     QVERIFY2(!qEnvironmentVariableIsEmpty("FINE_COLOR_BINARY"), "FINE_COLOR_BINARY is not set");
-    QVERIFY(home_.isValid());
-    env_ = QProcessEnvironment::systemEnvironment();
-    env_.insert("HOME", home_.path());
-    env_.insert("XDG_RUNTIME_DIR", home_.path());
-    env_.insert("XDG_CONFIG_HOME", home_.path() + "/config");
-    env_.remove("QT_QPA_PLATFORM");
-    env_.remove("WAYLAND_DISPLAY");
-
-    // The server picks a free display and writes its number to standard output.
-    server_ = std::make_unique<QProcess>();
-    server_->start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-    QVERIFY2(server_->waitForStarted(kTimeoutMs), "Xvfb does not start");
-    QVERIFY(waitFor([&] {
-      server_->waitForReadyRead(100);
-      return server_->canReadLine();
-    }));
-    const QString display = ":" + QString::fromUtf8(server_->readLine()).trimmed();
-    env_.insert("DISPLAY", display);
-
-    windowManager_ = std::make_unique<QProcess>();
-    windowManager_->setProcessEnvironment(env_);
-    windowManager_->start("openbox", {"--sm-disable"});
-    QVERIFY2(windowManager_->waitForStarted(kTimeoutMs), "openbox does not start");
-    QVERIFY2(waitFor([&] {
-               return run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
-             }),
-             "the window manager never comes up");
+    const QString failure = x_.start();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
   }
 
   void cleanup() { stopProgram(); }
 
-  void cleanupTestCase() {
-    for (auto* p : {windowManager_.get(), server_.get()}) {
-      if (p != nullptr && p->state() != QProcess::NotRunning) {
-        p->terminate();
-        if (!p->waitForFinished(5000))
-          p->kill();
-      }
-    }
-  }
+  void cleanupTestCase() { x_.stop(); }
 
   void opensAtItsPlaceWithItsTitle() {
     startProgram();
@@ -183,10 +100,7 @@ class EndToEndTest : public QObject {
                  info.contains("Height: 504"),
              qPrintable(info));
     // Picture2 is blank: one colour throughout.
-    const QImage blank = area(screenshot(), kPicture2Inner);
-    QImage uniform(blank.size(), QImage::Format_RGB32);
-    uniform.fill(blank.pixelColor(0, 0));
-    QVERIFY(same(blank, uniform));
+    QVERIFY(testsupport::showsBlank(screenshot(), kClient, 1));
   }
 
   void clickShowsTheResultAndSurvivesMinimising() {
@@ -204,9 +118,7 @@ class EndToEndTest : public QObject {
 
   void rapidClicksAllComplete() {
     startProgram();
-    const QPoint p = kButtonCentre + kClient;
-    xdotool({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y()), "click",
-             "--repeat", "200", "--delay", "5", "1"});
+    x_.click(kButtonCentre + kClient, 200);
     verifyResultOnScreen();
   }
 
@@ -232,7 +144,7 @@ class EndToEndTest : public QObject {
     for (const QByteArray& a : arguments)
       args << QString::fromLocal8Bit(a);
     QProcess p;
-    p.setProcessEnvironment(env_);
+    p.setProcessEnvironment(x_.environment());
     p.start(qEnvironmentVariable("FINE_COLOR_BINARY"), args);
     QVERIFY(p.waitForFinished(kTimeoutMs));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
@@ -245,7 +157,7 @@ class EndToEndTest : public QObject {
 
   void withoutADisplayItSaysSoAndExits() {
     for (const char* display : {"", ":987"}) {
-      QProcessEnvironment env = env_;
+      QProcessEnvironment env = x_.environment();
       if (*display == '\0') {
         env.remove("DISPLAY");
       } else {

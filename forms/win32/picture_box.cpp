@@ -1,0 +1,163 @@
+#include "forms/win32/picture_box.h"
+
+#include <algorithm>
+
+#include "forms/win32/text.h"
+
+namespace forms::win32 {
+
+namespace {
+
+// The standard sunken frame is two pixels wide on every side; the inner areas are sized
+// within it, whatever width the system draws.
+constexpr int kStandardFrame = 2;
+
+constexpr DWORD kStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS;
+constexpr DWORD kExStyle = WS_EX_CLIENTEDGE;
+
+// Selects a GDI object into a device context for as long as it lives.
+class Selected {
+ public:
+  Selected(HDC dc, HGDIOBJ object) : dc_(dc), previous_(SelectObject(dc, object)) {}
+  ~Selected() { SelectObject(dc_, previous_); }
+  Selected(const Selected&) = delete;
+  Selected& operator=(const Selected&) = delete;
+
+ private:
+  HDC dc_;
+  HGDIOBJ previous_;
+};
+
+}  // namespace
+
+void PictureBoxWindow::registerClass(HINSTANCE instance) {
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  // No class background: every pixel of the client area is painted from the image.
+  windowClass.lpfnWndProc = &ownedWindowProcedure<PictureBoxWindow, &PictureBoxWindow::window_,
+                                                  &PictureBoxWindow::onMessage>;
+  windowClass.hInstance = instance;
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.lpszClassName = kClassName;
+  if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+    throwLastError("the picture box's window class cannot be registered");
+}
+
+PictureBoxWindow::PictureBoxWindow(PictureBoxCore& box, HWND parent, int id) : box_(box) {
+  const ControlDescription& description = box.description();
+  size_ = box.innerSize(kStandardFrame);
+
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = size_.width;
+  info.bmiHeader.biHeight = -size_.height;  // Top-down: the first row is the top one.
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  bitmap_.reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!bitmap_ || bits == nullptr)
+    throwLastError("the image of a picture box cannot be made");
+
+  // A screen reader says the window's text, so it is the box's spoken name.
+  window_ = CreateWindowExW(kExStyle, kClassName, wide(description.accessibleName).c_str(), kStyle,
+                            0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                            GetModuleHandleW(nullptr), this);
+  if (window_ == nullptr)
+    throwLastError("a picture box cannot be made");
+
+  // The DIB's pixels are 0x00RRGGBB, in memory blue, green, red and a byte that is not used:
+  // a backing image as the shared box draws into it.
+  box.attach(static_cast<Pixel*>(bits), size_.width, size_, facePixel());
+}
+
+void PictureBoxWindow::layOut(DisplayMetrics display) {
+  scale_ = display.scale;
+  if (window_ == nullptr)
+    return;
+  // The inner area lands where the scaled layout puts it: the standard frame's width inside
+  // the control's scaled rectangle. A frame of another width grows or shrinks outwards.
+  const PixelRect outer = toPixels(box_.description().rect);
+  const int s = scale_;
+  const RECT inner{s * (outer.left + kStandardFrame), s * (outer.top + kStandardFrame),
+                   s * (outer.left + kStandardFrame + size_.width),
+                   s * (outer.top + kStandardFrame + size_.height)};
+  const RECT frame = frameAround(inner, kStyle, kExStyle, display.dpi);
+  SetWindowPos(window_, nullptr, frame.left, frame.top, frame.right - frame.left,
+               frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(window_, nullptr, FALSE);
+}
+
+PictureBoxWindow::~PictureBoxWindow() {
+  // The box forgets the image before it goes.
+  box_.attach(nullptr, 0, {0, 0}, 0);
+  if (window_ != nullptr) {
+    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    DestroyWindow(window_);
+  }
+}
+
+void PictureBoxWindow::showChanged(const PixelRect& area) {
+  if (window_ == nullptr)
+    return;  // Gone with its parent: there is nothing left to show.
+  const RECT changed{area.left * scale_, area.top * scale_, (area.left + area.width) * scale_,
+                     (area.top + area.height) * scale_};
+  InvalidateRect(window_, &changed, FALSE);
+}
+
+LRESULT PictureBoxWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;  // The paint covers everything.
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      const HDC dc = BeginPaint(window_, &ps);
+      if (dc != nullptr) {
+        paint(dc, ps.rcPaint);
+        EndPaint(window_, &ps);
+      }
+      return 0;
+    }
+    case WM_PRINTCLIENT: {
+      RECT client;
+      GetClientRect(window_, &client);
+      paint(reinterpret_cast<HDC>(wParam), client);
+      return 0;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+      // A click puts the focus on the box, as Tab does; it runs nothing else.
+      SetFocus(window_);
+      return 0;
+    default:
+      return DefWindowProcW(window_, message, wParam, lParam);
+  }
+}
+
+void PictureBoxWindow::paint(HDC dc, const RECT& area) const {
+  // The image's pixels that the area touches, and the device pixels they cover.
+  const int s = scale_;
+  const int left = std::max(0L, area.left) / s;
+  const int top = std::max(0L, area.top) / s;
+  const int right = std::min<long>(size_.width, (area.right + s - 1) / s);
+  const int bottom = std::min<long>(size_.height, (area.bottom + s - 1) / s);
+  if (left >= right || top >= bottom)
+    return;
+
+  const MemoryDc source(CreateCompatibleDC(dc));
+  if (!source)
+    return;  // Nothing can be shown now; the next paint tries again.
+  const Selected selected(source.get(), bitmap_.get());
+  if (s == 1) {
+    BitBlt(dc, left, top, right - left, bottom - top, source.get(), left, top, SRCCOPY);
+  } else {
+    // Each pixel becomes a square of s × s device pixels: no smoothing.
+    const int previousMode = SetStretchBltMode(dc, COLORONCOLOR);
+    StretchBlt(dc, left * s, top * s, (right - left) * s, (bottom - top) * s, source.get(), left,
+               top, right - left, bottom - top, SRCCOPY);
+    SetStretchBltMode(dc, previousMode);
+  }
+}
+
+}  // namespace forms::win32

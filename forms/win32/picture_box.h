@@ -1,0 +1,55 @@
+#pragma once
+
+// The picture box on Win32: a child window with the client-edge style, which gives the
+// standard sunken frame, two pixels wide, around a client area that is the box's inner area.
+// The backing image is a 32-bit device-independent bitmap (a DIB section) whose pixels the
+// shared picture box draws into; the window repaints from it, so a covered, minimised or
+// restored box shows its drawing again. At a display scale above 1 every pixel of the image
+// covers a square of scale × scale device pixels, copied without smoothing.
+
+#include <string_view>
+
+#include "forms/description.h"
+#include "forms/picture_box.h"
+#include "forms/win32/platform.h"
+
+namespace forms::win32 {
+
+class PictureBoxWindow {
+ public:
+  // The window class of picture boxes; registerWindowClasses() registers it.
+  static constexpr const wchar_t* kClassName = L"FineColorPictureBox";
+  static void registerClass(HINSTANCE instance);
+
+  // Builds the window for the box in the parent, with the given control id, and gives the box
+  // its image. The window has no place or size until layOut() gives it them.
+  PictureBoxWindow(PictureBoxCore& box, HWND parent, int id);
+  ~PictureBoxWindow();
+  PictureBoxWindow(const PictureBoxWindow&) = delete;
+  PictureBoxWindow& operator=(const PictureBoxWindow&) = delete;
+
+  PictureBoxCore& box() const { return box_; }
+  HWND handle() const { return window_; }
+  HBITMAP bitmap() const { return bitmap_.get(); }
+  int scale() const { return scale_; }
+
+  // Puts the window at its place in the parent for the display: the inner area scaled by the
+  // display's factor, and the system's frame at the display's DPI around it.
+  void layOut(DisplayMetrics display);
+
+  // Asks for a repaint of the area of the inner area that drawing calls changed.
+  void showChanged(const PixelRect& area);
+
+ private:
+  LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  // Copies the part of the image that covers `area` (client pixels) into the device context.
+  void paint(HDC dc, const RECT& area) const;
+
+  PictureBoxCore& box_;
+  int scale_ = 1;
+  HWND window_ = nullptr;  // Destroyed with its parent, or by this object if it is still there.
+  GdiObject<HBITMAP> bitmap_;
+  PixelSize size_{};  // The image's size, in pixels of the inner area.
+};
+
+}  // namespace forms::win32

@@ -1,0 +1,141 @@
+#include "forms/runtime.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "forms/command_line.h"
+#include "forms/form.h"
+#include "forms/win32/platform.h"
+// After the Win32 headers, which it needs.
+#include <shellapi.h>
+
+#include "forms/win32/text.h"
+#include "forms/win32/window.h"
+
+namespace forms {
+
+using win32::FormWindow;
+using win32::utf8;
+using win32::wide;
+
+namespace {
+
+// The arguments as the system holds them, UTF-16, each as UTF-8, without the program's name.
+std::vector<std::string> commandLineArguments() {
+  int count = 0;
+  LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (arguments == nullptr)
+    return {};
+  std::vector<std::string> result;
+  try {
+    for (int i = 1; i < count; ++i)
+      result.push_back(utf8(arguments[i]));
+  } catch (...) {
+    LocalFree(arguments);
+    throw;
+  }
+  LocalFree(arguments);
+  return result;
+}
+
+// Whether a standard handle leads somewhere: a console, a file or a pipe.
+bool leadsSomewhere(DWORD which) {
+  const HANDLE handle = GetStdHandle(which);
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+         GetFileType(handle) != FILE_TYPE_UNKNOWN;
+}
+
+// Connects standard output and standard error to where a person sees them. The program is a
+// windowed one, so it has no console of its own: it uses the handles that it was given, and
+// for those it was not given, the console of the program that started it, if there is one.
+// False if neither leads anywhere.
+bool connectStandardStreams() {
+  const bool output = leadsSomewhere(STD_OUTPUT_HANDLE);
+  const bool error = leadsSomewhere(STD_ERROR_HANDLE);
+  if (output && error)
+    return true;
+  if (!AttachConsole(ATTACH_PARENT_PROCESS))
+    return output || error;
+  if (!output)
+    std::freopen("CONOUT$", "w", stdout);
+  if (!error)
+    std::freopen("CONOUT$", "w", stderr);
+  return true;
+}
+
+// Says what the command line has to say and gives the exit code. Started without a console
+// and with nowhere to write, as from a shortcut, the program says it in a message box.
+int answer(const CommandLine& commandLine, const ProjectDescription& project) {
+  if (connectStandardStreams())
+    return answerCommandLine(commandLine, project.name);
+  const std::string& text = commandLine.output.empty() ? commandLine.error : commandLine.output;
+  MessageBoxW(nullptr, wide(text).c_str(), wide(project.name).c_str(),
+              MB_OK | (commandLine.exitCode == 0 ? MB_ICONINFORMATION : MB_ICONERROR));
+  return commandLine.exitCode;
+}
+
+// Tells of a failure before the message loop runs, where the user can see it, and exits.
+[[noreturn]] void failToStart(const ProjectDescription& project, const std::string& why) {
+  const std::string line = std::string(project.name) + ": " + why;
+  if (connectStandardStreams()) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+  } else {
+    MessageBoxW(nullptr, wide(line).c_str(), wide(project.name).c_str(), MB_OK | MB_ICONERROR);
+  }
+  std::exit(1);
+}
+
+}  // namespace
+
+void RuntimeMain(const ProjectDescription& project, int, char**) {
+  CommandLine commandLine;
+  try {
+    commandLine = parseCommandLine(project, commandLineArguments());
+  } catch (const std::exception& e) {
+    failToStart(project, std::string("the command line cannot be read: ") + e.what());
+  }
+  if (commandLine.action == CommandLine::Action::Exit)
+    std::exit(answer(commandLine, project));
+
+  int exitCode = 0;
+  {
+    std::unique_ptr<Form> form;
+    std::unique_ptr<FormWindow> window;
+    try {
+      win32::registerWindowClasses();
+      form = project.createStartupForm();
+      window = std::make_unique<FormWindow>(*form, project.name);
+    } catch (const std::exception& e) {
+      failToStart(project, std::string("the window cannot be built: ") + e.what());
+    }
+    window->show();
+
+    // The message loop. Tab moves the focus before a message is dispatched; everything else
+    // goes to the window it is for.
+    MSG message;
+    BOOL got;
+    while ((got = GetMessageW(&message, nullptr, 0, 0)) != 0) {
+      if (got == -1) {
+        exitCode = 1;
+        break;
+      }
+      if (!window->translateKeyboard(message)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+      }
+    }
+    if (got == 0)
+      exitCode = static_cast<int>(message.wParam);
+    // The window goes before its window object.
+    window.reset();
+    form.reset();
+  }
+  std::exit(exitCode);
+}
+
+}  // namespace forms

@@ -1,0 +1,430 @@
+#include "forms/win32/window.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <stdexcept>
+
+#include "forms/win32/text.h"
+
+namespace forms::win32 {
+
+namespace {
+
+constexpr DWORD kFormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+constexpr DWORD kFormExStyle = 0;
+constexpr DWORD kButtonStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+
+// Control ids start above those of the standard dialog commands, so that no OK or Cancel
+// command, from wherever it comes, is taken for a control's.
+constexpr int kFirstControlId = 100;
+
+// A caption as a push button shows it without an access key: every '&' is doubled, so that
+// none marks the next character.
+std::wstring withoutAccessKey(std::string_view caption) {
+  std::wstring text;
+  for (wchar_t c : wide(caption)) {
+    text += c;
+    if (c == L'&')
+      text += L'&';
+  }
+  return text;
+}
+
+// How many colours an image uses, transparent pixels not counted.
+std::size_t coloursOf(const IconImage& image) {
+  std::set<std::uint32_t> colours;
+  for (int i = 0; i < image.width * image.height; ++i) {
+    if ((image.argb[i] >> 24) != 0)
+      colours.insert(image.argb[i]);
+  }
+  return colours.size();
+}
+
+// The image of an icon that suits the size best: that size, or else the smallest larger one,
+// or else the largest; among images of one size, the one with the most colours.
+const IconImage* chooseIconImage(std::span<const IconImage> images, int size) {
+  const IconImage* best = nullptr;
+  auto better = [size](const IconImage& a, const IconImage& b) {
+    const bool aFits = a.width >= size, bFits = b.width >= size;
+    if (aFits != bFits)
+      return aFits;
+    if (a.width != b.width)
+      return aFits ? a.width < b.width : a.width > b.width;
+    return coloursOf(a) > coloursOf(b);
+  };
+  for (const IconImage& image : images) {
+    if (best == nullptr || better(image, *best))
+      best = &image;
+  }
+  return best;
+}
+
+// An icon from one image of 0xAARRGGBB pixels, with its transparency as the icon's mask.
+Icon makeIcon(const IconImage& image) {
+  BITMAPV5HEADER header{};
+  header.bV5Size = sizeof header;
+  header.bV5Width = image.width;
+  header.bV5Height = -image.height;
+  header.bV5Planes = 1;
+  header.bV5BitCount = 32;
+  header.bV5Compression = BI_BITFIELDS;
+  header.bV5RedMask = 0x00FF0000;
+  header.bV5GreenMask = 0x0000FF00;
+  header.bV5BlueMask = 0x000000FF;
+  header.bV5AlphaMask = 0xFF000000;
+  void* bits = nullptr;
+  const GdiObject<HBITMAP> colour(CreateDIBSection(
+      nullptr, reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!colour || bits == nullptr)
+    return {};
+  // The mask has one bit a pixel, set where the icon is transparent, rows padded to 16 bits.
+  const int maskStride = (image.width + 15) / 16 * 2;
+  std::vector<std::uint8_t> mask(static_cast<std::size_t>(maskStride) * image.height, 0);
+  auto* pixels = static_cast<std::uint32_t*>(bits);
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const std::uint32_t p = image.argb[y * image.width + x];
+      const bool transparent = (p >> 24) == 0;
+      pixels[y * image.width + x] = transparent ? 0 : p;
+      if (transparent)
+        mask[static_cast<std::size_t>(y) * maskStride + x / 8] |=
+            static_cast<std::uint8_t>(0x80 >> (x % 8));
+    }
+  }
+  const GdiObject<HBITMAP> maskBitmap(CreateBitmap(image.width, image.height, 1, 1, mask.data()));
+  if (!maskBitmap)
+    return {};
+  ICONINFO info{};
+  info.fIcon = TRUE;
+  info.hbmMask = maskBitmap.get();
+  info.hbmColor = colour.get();
+  // The icon keeps copies of both bitmaps.
+  return Icon(CreateIconIndirect(&info));
+}
+
+DisplayMetrics displayAt(UINT dpi) {
+  return {dpi, displayScale(dpi)};
+}
+
+}  // namespace
+
+void registerWindowClasses() {
+  static bool registered = false;
+  if (registered)
+    return;
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc =
+      &ownedWindowProcedure<FormWindow, &FormWindow::window_, &FormWindow::onMessage>;
+  windowClass.hInstance = instance;
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  // The platform's default background of a form: the face colour.
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+  windowClass.lpszClassName = FormWindow::kClassName;
+  if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+    throwLastError("the window class cannot be registered");
+  PictureBoxWindow::registerClass(instance);
+  registered = true;
+}
+
+FormWindow::FormWindow(Form& form, std::string_view programName)
+    : form_(form), programName_(programName) {
+  // The client area's place is given and the frame goes around it, so the window is made
+  // first and placed once its DPI is known.
+  window_ = CreateWindowExW(kFormExStyle, kClassName, wide(form.caption()).c_str(), kFormStyle, 0,
+                            0, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+  if (window_ == nullptr)
+    throwLastError("the window cannot be made");
+  try {
+    createIcons();
+    createControls();
+    layOut(displayAt(windowDpi(window_)));
+  } catch (...) {
+    destroying_ = true;
+    DestroyWindow(window_);
+    throw;
+  }
+  form.realise(this);
+}
+
+void FormWindow::layOut(DisplayMetrics display, const POINT* moveTo) {
+  display_ = display;
+  const int s = display.scale;
+  const PixelRect client = toPixels(form_.windowDescription().clientRect);
+  const RECT clientRect{s * client.left, s * client.top, s * (client.left + client.width),
+                        s * (client.top + client.height)};
+  RECT frame = frameAround(clientRect, kFormStyle, kFormExStyle, display.dpi);
+  if (moveTo != nullptr)
+    OffsetRect(&frame, moveTo->x - frame.left, moveTo->y - frame.top);
+  SetWindowPos(window_, nullptr, frame.left, frame.top, frame.right - frame.left,
+               frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  // The frame that the system draws may differ from the computed one, as that of a window
+  // told of a new DPI before its frame follows; the client area's size and place are made
+  // exact all the same.
+  RECT got;
+  GetClientRect(window_, &got);
+  POINT origin{0, 0};
+  ClientToScreen(window_, &origin);
+  const int dx = (clientRect.right - clientRect.left) - got.right;
+  const int dy = (clientRect.bottom - clientRect.top) - got.bottom;
+  const int mx = moveTo != nullptr ? 0 : clientRect.left - origin.x;
+  const int my = moveTo != nullptr ? 0 : clientRect.top - origin.y;
+  if (dx != 0 || dy != 0 || mx != 0 || my != 0) {
+    SetWindowPos(window_, nullptr, frame.left + mx, frame.top + my, frame.right - frame.left + dx,
+                 frame.bottom - frame.top + dy, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
+  // The platform's font for controls, kept in proportion to the layout's scale.
+  GdiObject<HFONT> scaledFont;
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+    LOGFONTW font = metrics.lfMessageFont;
+    font.lfHeight =
+        MulDiv(font.lfHeight, s * USER_DEFAULT_SCREEN_DPI, static_cast<int>(systemDpi()));
+    scaledFont.reset(CreateFontIndirectW(&font));
+  }
+
+  for (const Control& c : controls_) {
+    if (c.pictureBox != nullptr) {
+      c.pictureBox->layOut(display);
+    } else {
+      const PixelRect r = toPixels(c.description->rect);
+      SetWindowPos(c.window, nullptr, s * r.left, s * r.top, s * r.width, s * r.height,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (scaledFont)
+      SendMessageW(c.window, WM_SETFONT, reinterpret_cast<WPARAM>(scaledFont.get()), TRUE);
+  }
+  // The font that the controls used before goes only now that none uses it.
+  if (scaledFont)
+    font_ = std::move(scaledFont);
+}
+
+FormWindow::~FormWindow() {
+  form_.realise(nullptr);
+  destroying_ = true;
+  if (window_ != nullptr)
+    DestroyWindow(window_);
+  // The picture-box windows went with their parent; their objects go now.
+  pictureBoxes_.clear();
+}
+
+void FormWindow::createIcons() {
+  const WindowDescription& description = form_.windowDescription();
+  if (description.icon == nullptr)
+    return;
+  const std::span<const IconImage> images = description.icon();
+  if (const IconImage* large = chooseIconImage(images, GetSystemMetrics(SM_CXICON)))
+    largeIcon_ = makeIcon(*large);
+  if (const IconImage* small = chooseIconImage(images, GetSystemMetrics(SM_CXSMICON)))
+    smallIcon_ = makeIcon(*small);
+  SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(largeIcon_.get()));
+  SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
+}
+
+void FormWindow::createControls() {
+  const WindowDescription& description = form_.windowDescription();
+  std::vector<const ControlDescription*> byTab;
+  for (const ControlDescription& c : description.controls)
+    byTab.push_back(&c);
+  std::stable_sort(byTab.begin(), byTab.end(),
+                   [](auto* a, auto* b) { return a->tabIndex < b->tabIndex; });
+
+  HWND previous = HWND_TOP;
+  int id = kFirstControlId;
+  for (const ControlDescription* c : byTab) {
+    Control control{c->name, c->kind, c, nullptr, nullptr};
+    switch (c->kind) {
+      case ControlClass::PictureBox: {
+        pictureBoxes_.push_back(
+            std::make_unique<PictureBoxWindow>(form_.pictureBox(c->name), window_, id));
+        control.pictureBox = pictureBoxes_.back().get();
+        control.window = control.pictureBox->handle();
+        break;
+      }
+      case ControlClass::CommandButton: {
+        // A plain push button: neither the default nor the cancel button.
+        control.window = CreateWindowExW(
+            0, L"BUTTON", withoutAccessKey(c->caption).c_str(), kButtonStyle, 0, 0, 0, 0, window_,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+        if (control.window == nullptr)
+          throwLastError("a button cannot be made");
+        break;
+      }
+    }
+    // The controls lie one after the other in tab order, the first on top, as the system's
+    // own keyboard navigation expects.
+    SetWindowPos(control.window, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    previous = control.window;
+    controls_.push_back(control);
+    ++id;
+  }
+}
+
+const FormWindow::Control* FormWindow::controlAt(HWND window) const {
+  for (const Control& c : controls_) {
+    if (c.window == window)
+      return &c;
+  }
+  return nullptr;
+}
+
+const FormWindow::Control& FormWindow::named(std::string_view name) const {
+  for (const Control& c : controls_) {
+    if (c.name == name)
+      return c;
+  }
+  throw std::out_of_range("no control named " + std::string(name));
+}
+
+HWND FormWindow::control(std::string_view name) const {
+  return named(name).window;
+}
+
+PictureBoxWindow& FormWindow::pictureBox(std::string_view name) const {
+  const Control& c = named(name);
+  if (c.pictureBox == nullptr)
+    throw std::invalid_argument(std::string(name) + " is not a picture box");
+  return *c.pictureBox;
+}
+
+HWND FormWindow::commandButton(std::string_view name) const {
+  const Control& c = named(name);
+  if (c.kind != ControlClass::CommandButton)
+    throw std::invalid_argument(std::string(name) + " is not a button");
+  return c.window;
+}
+
+std::vector<HWND> FormWindow::tabOrder() const {
+  std::vector<HWND> order;
+  for (const Control& c : controls_)
+    order.push_back(c.window);
+  return order;
+}
+
+void FormWindow::show() {
+  // The lowest tab index has the focus when the window opens: the window gives it to that
+  // control as soon as it is activated.
+  if (!controls_.empty())
+    lastFocus_ = controls_.front().window;
+  ShowWindow(window_, SW_SHOWNORMAL);
+  UpdateWindow(window_);
+  if (lastFocus_ != nullptr && GetActiveWindow() == window_)
+    SetFocus(lastFocus_);
+}
+
+bool FormWindow::translateKeyboard(const MSG& message) {
+  if (message.message != WM_KEYDOWN || message.wParam != VK_TAB)
+    return false;
+  if (message.hwnd != window_ && !IsChild(window_, message.hwnd))
+    return false;
+  if ((GetKeyState(VK_CONTROL) & 0x8000) != 0 || (GetKeyState(VK_MENU) & 0x8000) != 0)
+    return false;
+  moveFocus((GetKeyState(VK_SHIFT) & 0x8000) != 0);
+  return true;
+}
+
+void FormWindow::moveFocus(bool backwards) {
+  // The focus rectangle shows from now on: the user is working with the keyboard.
+  SendMessageW(window_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+  const auto count = static_cast<std::ptrdiff_t>(controls_.size());
+  if (count == 0)
+    return;
+  const HWND focus = GetFocus();
+  std::ptrdiff_t at = -1;
+  for (std::ptrdiff_t i = 0; i < count; ++i) {
+    if (controls_[static_cast<std::size_t>(i)].window == focus)
+      at = i;
+  }
+  // The next control that can take the focus, going round.
+  for (std::ptrdiff_t step = 1; step <= count; ++step) {
+    std::ptrdiff_t next = backwards ? at - step : at + step;
+    if (at < 0)
+      next = backwards ? count - step : step - 1;
+    next = ((next % count) + count) % count;
+    const HWND candidate = controls_[static_cast<std::size_t>(next)].window;
+    if (IsWindowVisible(candidate) && IsWindowEnabled(candidate)) {
+      SetFocus(candidate);
+      return;
+    }
+  }
+}
+
+LRESULT FormWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND: {
+      // Only a click of a button that has a Click handler runs program code.
+      const Control* c = controlAt(reinterpret_cast<HWND>(lParam));
+      if (c != nullptr && c->kind == ControlClass::CommandButton && HIWORD(wParam) == BN_CLICKED &&
+          form_.handles(c->name, Event::Click)) {
+        form_.raise(c->name, Event::Click);
+      }
+      return 0;
+    }
+    case WM_ACTIVATE:
+      // The window keeps track of its focused control, as a dialog does: it is given back
+      // when the window is activated again.
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        const HWND focus = GetFocus();
+        if (controlAt(focus) != nullptr)
+          lastFocus_ = focus;
+      } else if (lastFocus_ != nullptr && HIWORD(wParam) == 0) {
+        SetFocus(lastFocus_);
+      }
+      return 0;
+    case WM_SETFOCUS:
+      if (lastFocus_ != nullptr)
+        SetFocus(lastFocus_);
+      return 0;
+    case WM_DPICHANGED: {
+      // Moved to a monitor of another scale: the window lays itself out for it, where the
+      // system suggests.
+      const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+      const POINT at{suggested->left, suggested->top};
+      layOut(displayAt(LOWORD(wParam)), &at);
+      return 0;
+    }
+    case WM_DESTROY:
+      // Closing the window ends the program; a window that its owner takes down does not.
+      if (!destroying_)
+        PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcW(window_, message, wParam, lParam);
+  }
+}
+
+Status FormWindow::showCaption(std::string_view text) {
+  return SetWindowTextW(window_, wide(text).c_str()) ? kOk : kFailed;
+}
+
+void FormWindow::showChanged(PictureBoxCore& box, const PixelRect& area) {
+  for (const auto& window : pictureBoxes_) {
+    if (&window->box() == &box)
+      window->showChanged(area);
+  }
+}
+
+void FormWindow::reportError(const ErrorReport& report) noexcept {
+  try {
+    // Everything is put together before the box opens: while it waits for the user, the
+    // report it came from may change.
+    const std::string line = errorLine(report);
+    const std::wstring title = wide(programName_);
+    const std::wstring text =
+        wide("Error " + std::to_string(report.number) + "\n\n" + report.description);
+    const HANDLE errorHandle = GetStdHandle(STD_ERROR_HANDLE);
+    if (errorHandle != nullptr && errorHandle != INVALID_HANDLE_VALUE) {
+      std::fprintf(stderr, "%s: %s\n", programName_.c_str(), line.c_str());
+      std::fflush(stderr);
+    }
+    MessageBoxW(window_, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR | MB_APPLMODAL);
+  } catch (...) {
+    // Reporting failed too, most likely for want of memory; the program still goes on.
+  }
+}
+
+}  // namespace forms::win32

@@ -1,0 +1,99 @@
+#pragma once
+
+// A window object on Win32: a top-level window of the standard resizable overlapped style,
+// built from the window description, with a picture-box window for each picture box and a
+// standard push button for each command button. It raises the events of its controls on the
+// window object and does what the object asks of it: it shows the title and what a handler
+// drew, and it reports an error that left a handler, on standard error where one is attached
+// and in a modal message box.
+//
+// The window lays itself out for its DPI: at 96 DPI its geometry is exactly that of the
+// description, and at a higher DPI every position and size is multiplied by the whole-number
+// factor that the DPI allows. It lays itself out again when the system tells it that its DPI
+// has changed, as when it is moved to a monitor of another scale.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "forms/form.h"
+#include "forms/win32/picture_box.h"
+#include "forms/win32/platform.h"
+
+namespace forms::win32 {
+
+// Registers the window classes of forms and picture boxes, once for the process. A window can
+// be built only after it.
+void registerWindowClasses();
+
+class FormWindow : private FormRealisation {
+ public:
+  static constexpr const wchar_t* kClassName = L"FineColorForm";
+
+  // Builds the window, hidden, laid out for the DPI of the place where it opens. The window
+  // object must outlive it. `programName` is the title of the message boxes that report
+  // errors.
+  explicit FormWindow(Form& form, std::string_view programName = "fine-color");
+  ~FormWindow();
+  FormWindow(const FormWindow&) = delete;
+  FormWindow& operator=(const FormWindow&) = delete;
+
+  Form& form() const { return form_; }
+  HWND handle() const { return window_; }
+  const DisplayMetrics& display() const { return display_; }
+
+  // The controls by name; an unknown name, or one of the other kind, raises an exception.
+  HWND control(std::string_view name) const;
+  PictureBoxWindow& pictureBox(std::string_view name) const;
+  HWND commandButton(std::string_view name) const;
+  // The controls in tab order.
+  std::vector<HWND> tabOrder() const;
+
+  // Shows the window in the normal state, its first control in tab order focused.
+  void show();
+
+  // The keyboard handling that a message loop gives the window before it dispatches a
+  // message: Tab and Shift+Tab move the focus along the tab order. True if the message was
+  // used up; the loop then does not dispatch it.
+  bool translateKeyboard(const MSG& message);
+
+ private:
+  struct Control {
+    std::string_view name;
+    ControlClass kind;
+    const ControlDescription* description;
+    HWND window;
+    PictureBoxWindow* pictureBox;  // For a picture box; owned by pictureBoxes_.
+  };
+
+  friend void registerWindowClasses();
+  LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void createControls();
+  void createIcons();
+  // Gives the window and its controls their places and sizes for the display. With `moveTo`,
+  // the window's top left goes there; otherwise the client area goes to its place in the
+  // description.
+  void layOut(DisplayMetrics display, const POINT* moveTo = nullptr);
+  const Control* controlAt(HWND window) const;
+  const Control& named(std::string_view name) const;
+  // Moves the focus to the next control in tab order, or the previous one.
+  void moveFocus(bool backwards);
+
+  Status showCaption(std::string_view text) override;
+  void showChanged(PictureBoxCore& box, const PixelRect& area) override;
+  void reportError(const ErrorReport& report) noexcept override;
+
+  Form& form_;
+  std::string programName_;
+  DisplayMetrics display_{USER_DEFAULT_SCREEN_DPI, 1};
+  HWND window_ = nullptr;
+  bool destroying_ = false;
+  HWND lastFocus_ = nullptr;  // The control that had the focus when the window was deactivated.
+  GdiObject<HFONT> font_;
+  Icon largeIcon_, smallIcon_;
+  std::vector<Control> controls_;  // In tab order.
+  std::vector<std::unique_ptr<PictureBoxWindow>> pictureBoxes_;
+};
+
+}  // namespace forms::win32

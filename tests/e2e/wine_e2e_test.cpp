@@ -1,0 +1,222 @@
+// End to end, as a person would, for the Windows program: fine-color.exe under Wine on an X
+// display with a window manager, driven with clicks and keys through xdotool, and checked
+// against screenshots with the same expectations as the Linux program.
+//
+// FINE_COLOR_BINARY names the program file. The Wine session is the caller's: WINEPREFIX names
+// its prefix, whose server runs on the X display that DISPLAY names, with a window manager.
+// A Wine session belongs to the display it started on, so the test uses that display rather
+// than a server of its own.
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QTest>
+#include <QThread>
+#include <memory>
+
+#include "tests/support/form1_on_screen.h"
+#include "tests/support/x_session.h"
+
+namespace {
+
+using testsupport::kButtonCentre;
+using testsupport::kXTimeoutMs;
+using testsupport::waitFor;
+
+const QString kResult = QString::fromUtf8(testsupport::kResultTitle);
+
+// Where the client area lies on the screen at a scale of 1.
+const QPoint kClient(122, 46);
+const QSize kClientSize(422, 504);
+
+// Where Wine reads the screen's DPI for the programs it starts.
+const QString kDesktopKey = QStringLiteral("HKCU\\Control Panel\\Desktop");
+
+}  // namespace
+
+class WineEndToEndTest : public QObject {
+  Q_OBJECT
+
+ private:
+  testsupport::XSession x_;
+  std::unique_ptr<QProcess> program_;
+  QString window_;
+  int scale_ = 1;
+
+  QString xdotool(const QStringList& arguments) { return x_.xdotool(arguments); }
+  QString title() { return x_.title(window_); }
+  QImage screenshot() { return x_.screenshot(); }
+  QPoint client() const { return kClient * scale_; }
+
+  // Runs a program under Wine to its end, with the arguments, as a person would in a terminal.
+  int wine(const QStringList& arguments, QByteArray* output = nullptr,
+           QByteArray* error = nullptr) {
+    QProcess p;
+    p.setProcessEnvironment(x_.environment());
+    p.start("wine", arguments);
+    if (!p.waitForFinished(kXTimeoutMs)) {
+      p.kill();
+      p.waitForFinished();
+      return -1;
+    }
+    if (output != nullptr)
+      *output = p.readAllStandardOutput();
+    if (error != nullptr)
+      *error = p.readAllStandardError();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  }
+
+  // Sets the DPI at which Wine starts programs from now on.
+  void setDpi(int dpi) {
+    const int status = dpi == 96 ? wine({"reg", "delete", kDesktopKey, "/v", "LogPixels", "/f"})
+                                 : wine({"reg", "add", kDesktopKey, "/v", "LogPixels", "/t",
+                                         "REG_DWORD", "/d", QString::number(dpi), "/f"});
+    QVERIFY2(status == 0 || dpi == 96, "the DPI cannot be set in the registry");
+    scale_ = dpi / 96;
+  }
+
+  void startProgram() {
+    program_ = std::make_unique<QProcess>();
+    program_->setProcessEnvironment(x_.environment());
+    program_->setProcessChannelMode(QProcess::ForwardedChannels);
+    program_->start("wine", {qEnvironmentVariable("FINE_COLOR_BINARY")});
+    QVERIFY2(program_->waitForStarted(kXTimeoutMs), "Wine does not start");
+    QVERIFY2(waitFor([&] {
+               window_ = x_.findWindow("^Form1$");
+               return !window_.isEmpty();
+             }),
+             "the window never shows");
+    // Wait for the first frame: Picture1 shows the picture.
+    const bool shown =
+        waitFor([&] { return testsupport::showsPicture(screenshot(), client(), scale_); });
+    if (!shown)
+      screenshot().save(QDir::temp().filePath("fine-color-wine-e2e-failure.png"));
+    QVERIFY2(shown,
+             "Picture1 never shows the picture (screenshot: fine-color-wine-e2e-failure.png)");
+  }
+
+  void stopProgram() {
+    if (program_ && program_->state() != QProcess::NotRunning) {
+      program_->kill();
+      program_->waitForFinished();
+    }
+    program_.reset();
+    // The next test starts with no window of this one left on the screen.
+    waitFor([&] { return x_.findWindow("^(Form1|Minx=.*)$").isEmpty(); });
+  }
+
+  void click(QPoint inClient) { x_.click(client() + inClient * scale_); }
+
+  void verifyResultOnScreen() {
+    QVERIFY2(waitFor([&] { return title() == kResult; }), qPrintable("title: " + title()));
+    QString why;
+    QVERIFY2(
+        waitFor([&] { return testsupport::showsResult(screenshot(), client(), scale_, &why); }),
+        qPrintable(why));
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY2(!qEnvironmentVariableIsEmpty("FINE_COLOR_BINARY"), "FINE_COLOR_BINARY is not set");
+    QVERIFY2(!qEnvironmentVariableIsEmpty("WINEPREFIX"), "WINEPREFIX names no Wine session");
+    const QString failure = x_.attach();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+  }
+
+  void cleanup() {
+    stopProgram();
+    if (scale_ != 1)
+      setDpi(96);
+  }
+
+  void opensAtItsPlaceWithItsTitle() {
+    startProgram();
+    QCOMPARE(title(), QStringLiteral("Form1"));
+    // The X window is the client area: the window manager draws the frame around it.
+    QCOMPARE(x_.geometry(window_), QRect(kClient, kClientSize));
+    QVERIFY(testsupport::showsBlank(screenshot(), client(), 1));
+  }
+
+  void clickShowsTheResultAndSurvivesMinimising() {
+    startProgram();
+    click(kButtonCentre);
+    verifyResultOnScreen();
+
+    xdotool({"windowminimize", "--sync", window_});
+    QVERIFY(waitFor([&] { return !x_.viewable(window_); }));
+    x_.run("wmctrl", {"-i", "-a", window_});
+    QVERIFY(waitFor([&] { return x_.viewable(window_); }));
+    QThread::msleep(200);
+    verifyResultOnScreen();
+  }
+
+  void tabThenSpaceRunsTheDetection() {
+    startProgram();
+    xdotool({"windowactivate", "--sync", window_});
+    // Return and Escape do nothing on Picture1, nor on the button after Tab.
+    xdotool({"key", "Return", "Escape", "Tab", "Return", "Escape"});
+    QThread::msleep(300);
+    QCOMPARE(title(), QStringLiteral("Form1"));
+    xdotool({"key", "space"});
+    verifyResultOnScreen();
+  }
+
+  void closingThroughTheWindowManagerExitsCleanly() {
+    startProgram();
+    click(kButtonCentre);
+    QVERIFY(waitFor([&] { return title() == kResult; }));
+    x_.run("wmctrl", {"-i", "-c", window_});
+    QVERIFY2(program_->waitForFinished(kXTimeoutMs), "the program does not end");
+    QCOMPARE(program_->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program_->exitCode(), 0);
+  }
+
+  void scalesAsAWholeAtTwiceTheDpi() {
+    setDpi(192);
+    startProgram();
+    QCOMPARE(title(), QStringLiteral("Form1"));
+    QCOMPARE(x_.geometry(window_), QRect(kClient * 2, kClientSize * 2));
+    click(kButtonCentre);
+    // The same title, and every pixel of both pictures a sharp 2 × 2 block.
+    verifyResultOnScreen();
+  }
+
+  void commandLineIsAnsweredInTheTerminal_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output");  // The start of standard output.
+    QTest::addColumn<QString>("error");   // The start of standard error, one line.
+    QTest::newRow("version") << QStringList{"--version"} << 0 << "fine-color 1.00\n"
+                             << "";
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "Usage: fine-color [--help] [--version]"
+                          << "";
+    QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 2 << ""
+                                    << "fine-color: unknown option 'frobnicate'";
+    // The argument travels as UTF-16 and comes back as the same UTF-8.
+    QTest::newRow("not ASCII") << QStringList{QStringLiteral("\u00e4\u20ac\U0001F600")} << 2 << ""
+                               << QStringLiteral(
+                                      "fine-color: takes no arguments, but was given "
+                                      "'\u00e4\u20ac\U0001F600'");
+  }
+  void commandLineIsAnsweredInTheTerminal() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+    QFETCH(QString, error);
+    QByteArray out, err;
+    QCOMPARE(wine(QStringList{qEnvironmentVariable("FINE_COLOR_BINARY")} + arguments, &out, &err),
+             exitCode);
+    // The lines end as they do on Windows, in a carriage return and a line feed.
+    QVERIFY(!out.replace("\r\n", "\n").contains('\r'));
+    QVERIFY(!err.replace("\r\n", "\n").contains('\r'));
+    QVERIFY2(out.startsWith(output.toUtf8()), out.constData());
+    QVERIFY2(err.startsWith(error.toUtf8()), err.constData());
+    QCOMPARE(err.count('\n'), error.isEmpty() ? 0 : 1);
+    QVERIFY(output.isEmpty() == out.isEmpty());
+    // No window opens for it.
+    QVERIFY(x_.findWindow("^Form1$").isEmpty());
+  }
+};
+
+QTEST_GUILESS_MAIN(WineEndToEndTest)
+#include "wine_e2e_test.moc"
