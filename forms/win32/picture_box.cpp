@@ -33,12 +33,12 @@ class Selected {
 void PictureBoxWindow::registerClass(HINSTANCE instance) {
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
-  // No class background: every pixel of the client area is painted from the image.
   windowClass.lpfnWndProc = &ownedWindowProcedure<PictureBoxWindow, &PictureBoxWindow::window_,
                                                   &PictureBoxWindow::onMessage>;
   windowClass.hInstance = instance;
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   windowClass.lpszClassName = kClassName;
+  // No background brush: every pixel of the client area is painted from the image.
   if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
     throwLastError("the picture box's window class cannot be registered");
 }
