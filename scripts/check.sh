@@ -6,7 +6,9 @@
 #  4. builds the release preset, then builds, checks, installs, tests and removes the Debian
 #     package, and builds it again in a second folder to show that the bytes are the same;
 #  5. cross-builds the Windows build and runs its tests under Wine, in a private Wine prefix,
-#     comparing its generated icon and picture with the release build's;
+#     comparing its generated icon and picture with the release build's; then builds the
+#     Windows installer and the portable archive, and installs, runs and removes the one and
+#     unpacks and runs the other under Wine, in another private prefix;
 #  6. runs each benchmark once, briefly, to show that it still works;
 #  7. runs the whole suite on the release build, the end-to-end tests on X11 and in Weston
 #     (Wayland only, and Wayland with XWayland) among it.
@@ -35,6 +37,7 @@ bash scripts/check-reproducible.sh
 
 echo "== windows"
 FINE_COLOR_LINUX_BUILD="$PWD/build/release" bash scripts/test-windows.sh
+FINE_COLOR_LINUX_BUILD="$PWD/build/release" bash scripts/test-windows-package.sh
 
 echo "== benchmarks, once each"
 bash scripts/bench.sh --smoke

@@ -22,6 +22,8 @@ packages=(
   # The Windows build: the cross compiler with POSIX threads, Wine to run its tests, and a
   # reader of the resources in a Windows program file.
   g++-mingw-w64-x86-64-posix wine wine64 icoutils
+  # The Windows installer's compiler, and what unpacks the portable archive in its test.
+  nsis unzip
   # The Debian package, what shows the difference when two builds of it differ, and the
   # desktop validators.
   dpkg-dev file lintian diffoscope-minimal desktop-file-utils appstream

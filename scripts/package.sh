@@ -16,15 +16,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-umask 022
-if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) || SOURCE_DATE_EPOCH=
-  if [ -z "$SOURCE_DATE_EPOCH" ]; then
-    echo "package: no commit to take the time from; set SOURCE_DATE_EPOCH" >&2
-    exit 1
-  fi
-fi
-export SOURCE_DATE_EPOCH
+source scripts/source-date.sh
 
 build=build/release
 configure=(cmake --preset release)

@@ -56,7 +56,13 @@ wine_prefix_start() {
   # No debugging output, and none of the hint about a missing 32-bit Wine.
   export WINEDEBUG=-all
   # No .NET or HTML engines: nothing here needs them, and Wine would offer to download them.
-  export WINEDLLOVERRIDES="mscoree,mshtml="
+  # No menu builder either: the shortcuts that an installer makes stay in the prefix, and none
+  # becomes a desktop entry or an icon in the home folder of whoever runs the tests.
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  # Wine reads program paths and arguments in the encoding of the locale. In the C locale it
+  # cannot start a program whose path holds a letter beyond ASCII (it fails with c0000135),
+  # so the programs run in a UTF-8 locale, whatever the caller's is.
+  export LC_ALL=C.UTF-8
   # Programs that open no window need no display; Wine runs them with none. Only a display
   # that the caller names is used, never one that the environment happens to hold.
   unset DISPLAY WAYLAND_DISPLAY

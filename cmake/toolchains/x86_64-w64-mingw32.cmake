@@ -20,7 +20,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# The linker writes no time of its own into the program file's header, so that the same sources
+# give the same bytes, and so do the installer and the archive that hold it.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
 
 # CTest, and GoogleTest's test discovery, run the test programs under Wine.
 find_program(FINE_COLOR_WINE wine)

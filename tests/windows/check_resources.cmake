@@ -2,9 +2,11 @@
 #   - exactly one icon group, whose three images are, byte for byte, the images of the
 #     program's icon file, in its order and with its sizes and colour depths;
 #   - exactly one version resource, whose fixed part and whose strings state VERSION;
-#   - exactly one application manifest, the one the build wrote.
+#   - exactly one application manifest, the one the build wrote (MANIFEST); for a program file
+#     that another tool made, such as the installer, which brings its own, no MANIFEST is given
+#     and the manifest is only counted.
 #
-# Usage: cmake -DWRESTOOL=... -DPROGRAM=file.exe -DICON=file.ico -DMANIFEST=file.manifest
+# Usage: cmake -DWRESTOOL=... -DPROGRAM=file.exe -DICON=file.ico [-DMANIFEST=file.manifest]
 #              -DVERSION=1.00 -DWORK=dir -P check_resources.cmake
 
 cmake_minimum_required(VERSION 3.25)
@@ -160,6 +162,9 @@ endforeach()
 message(STATUS "version resource: ${VERSION}")
 
 # The manifest, exactly as the build wrote it.
+if(NOT MANIFEST)
+  return()
+endif()
 wrestool(${WORK}/manifest.xml --extract --raw --type=24 --name=${manifests})
 execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/manifest.xml ${MANIFEST}
   RESULT_VARIABLE differ)
