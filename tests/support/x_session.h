@@ -32,6 +32,22 @@ inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = kXTi
   return condition();
 }
 
+// Runs a helper program in the environment, waits for it and returns its standard output,
+// trimmed. Its exit code goes to `exitCode`: -1 if it crashed or did not end in time.
+inline QString runProgram(const QProcessEnvironment& environment, const QString& command,
+                          const QStringList& arguments, int* exitCode = nullptr) {
+  QProcess p;
+  p.setProcessEnvironment(environment);
+  p.start(command, arguments);
+  if (!p.waitForFinished(kXTimeoutMs)) {
+    p.kill();
+    p.waitForFinished();
+  }
+  if (exitCode != nullptr)
+    *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
 class XSession {
  public:
   XSession() : environment_(QProcessEnvironment::systemEnvironment()) {}
@@ -97,16 +113,7 @@ class XSession {
 
   // Runs a helper program on the display and returns its standard output, trimmed.
   QString run(const QString& command, const QStringList& arguments, int* exitCode = nullptr) {
-    QProcess p;
-    p.setProcessEnvironment(environment_);
-    p.start(command, arguments);
-    if (!p.waitForFinished(kXTimeoutMs)) {
-      p.kill();
-      p.waitForFinished();
-    }
-    if (exitCode != nullptr)
-      *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    return runProgram(environment_, command, arguments, exitCode);
   }
   QString xdotool(const QStringList& arguments) { return run("xdotool", arguments); }
 

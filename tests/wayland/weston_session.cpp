@@ -1,10 +1,8 @@
 #include "tests/wayland/weston_session.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QThread>
 #include <stdexcept>
 
 namespace testsupport {
@@ -41,16 +39,6 @@ void end(QProcess* p) {
 
 }  // namespace
 
-bool waitFor(const std::function<bool()>& condition, int timeoutMs) {
-  QDeadlineTimer deadline(timeoutMs);
-  while (!deadline.hasExpired()) {
-    if (condition())
-      return true;
-    QThread::msleep(25);
-  }
-  return condition();
-}
-
 std::optional<QPoint> find(const QImage& screen, const QImage& part, const QRect& area) {
   const QRect fits = area.intersected(
       QRect(0, 0, screen.width() - part.width() + 1, screen.height() - part.height() + 1));
@@ -74,16 +62,7 @@ std::optional<QPoint> find(const QImage& screen, const QImage& part, const QRect
 
 QString WestonSession::run(const QString& command, const QStringList& arguments,
                            const QProcessEnvironment& env, int* exitCode) {
-  QProcess p;
-  p.setProcessEnvironment(env);
-  p.start(command, arguments);
-  if (!p.waitForFinished(kTimeoutMs)) {
-    p.kill();
-    p.waitForFinished();
-  }
-  if (exitCode != nullptr)
-    *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+  return runProgram(env, command, arguments, exitCode);
 }
 
 WestonSession::WestonSession(Kind kind) {

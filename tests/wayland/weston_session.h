@@ -20,6 +20,8 @@
 #include <memory>
 #include <optional>
 
+#include "tests/support/x_session.h"
+
 namespace testsupport {
 
 // A top-level window as the compositor's scene graph lists it.
@@ -82,9 +84,6 @@ class WestonSession {
   QString runtimeDir_, xwaylandDisplay_;
   QPoint pointer_;
 };
-
-// Polls a condition until it holds or the time is up.
-bool waitFor(const std::function<bool()>& condition, int timeoutMs = WestonSession::kTimeoutMs);
 
 // Where the image `part` lies in `screen`, searched with its top-left corner inside `area`;
 // nothing if it is not there pixel for pixel.
