@@ -6,10 +6,13 @@
 #include <QApplication>
 #include <QImage>
 #include <QPushButton>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "app/form1.h"
 #include "assets/picture.h"
@@ -35,19 +38,24 @@ BENCHMARK(BM_Click)->Name("click");
 
 // The floor: the same picture's scanlines read at the same grid, the same marks and lines
 // written into an image of the same size and the same title formatted, with nothing else.
-void BM_Floor(benchmark::State& state) {
-  const auto file = assets::sourcePictureBmp();
-  const QImage source = QImage::fromData(file.data(), static_cast<int>(file.size()), "BMP")
-                            .convertToFormat(QImage::Format_RGB32);
-  QImage out(320, 237, QImage::Format_RGB32);
-  out.fill(Qt::lightGray);
-  std::string title;
-  for (auto _ : state) {
+class Floor {
+ public:
+  Floor() {
+    const auto file = assets::sourcePictureBmp();
+    source_ = QImage::fromData(file.data(), static_cast<int>(file.size()), "BMP")
+                  .convertToFormat(QImage::Format_RGB32);
+    out_ = QImage(320, 237, QImage::Format_RGB32);
+    out_.fill(Qt::lightGray);
+  }
+
+  const std::string& title() const { return title_; }
+
+  void run() {
     int minx = 320, miny = 240, maxx = 0, maxy = 0;
-    QRgb* marks = reinterpret_cast<QRgb*>(out.bits());
-    const qsizetype stride = out.bytesPerLine() / 4;
+    QRgb* marks = reinterpret_cast<QRgb*>(out_.bits());
+    const qsizetype stride = out_.bytesPerLine() / 4;
     for (int y = 1; y <= 239; y += 3) {
-      const QRgb* row = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+      const QRgb* row = reinterpret_cast<const QRgb*>(source_.constScanLine(y));
       for (int x = 1; x <= 319; x += 3) {
         const QRgb c = row[x];
         const bool red = qRed(c) > 200 && qGreen(c) < 50 && qBlue(c) < 50;
@@ -71,9 +79,20 @@ void BM_Floor(benchmark::State& state) {
     }
     char text[64];
     std::snprintf(text, sizeof text, "Minx=%d Maxx=%d Miny=%d Maxy=%d", minx, maxx, miny, maxy);
-    title = text;
-    benchmark::DoNotOptimize(title.data());
+    title_ = text;
+    benchmark::DoNotOptimize(title_.data());
     benchmark::ClobberMemory();
+  }
+
+ private:
+  QImage source_, out_;
+  std::string title_;
+};
+
+void BM_Floor(benchmark::State& state) {
+  Floor floor;
+  for (auto _ : state) {
+    floor.run();
   }
 }
 BENCHMARK(BM_Floor)->Name("floor");
@@ -137,11 +156,45 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> times_, perSample_;
 };
 
+// The runs that the instruction count covers. They are functions of their own, so that
+// callgrind can count only them (--toggle-collect), after a first run outside them has
+// resolved every symbol and touched every page.
+[[gnu::noinline]] void countedClicks(Form1& form, int runs) {
+  for (int i = 0; i < runs; ++i)
+    detect::color_Click(form);
+}
+[[gnu::noinline]] void countedFloors(Floor& floor, int runs) {
+  for (int i = 0; i < runs; ++i)
+    floor.run();
+}
+
+// fine-color-click-bench --instructions click|floor RUNS: makes RUNS runs of one kind, for
+// callgrind to count. The bench script divides the two counts.
+int countInstructions(std::string_view which, int runs) {
+  if (which == "click") {
+    Form1 form;
+    forms::qt::FormWindow window(form);
+    detect::color_Click(form);
+    countedClicks(form, runs);
+    return window.windowTitle() == QLatin1String("Minx=67 Maxx=124 Miny=121 Maxy=178") ? 0 : 1;
+  }
+  if (which == "floor") {
+    Floor floor;
+    floor.run();
+    countedFloors(floor, runs);
+    return floor.title() == "Minx=67 Maxx=124 Miny=121 Maxy=178" ? 0 : 1;
+  }
+  std::fprintf(stderr, "--instructions takes click or floor\n");
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
+  if (argc == 4 && std::string_view(argv[1]) == "--instructions")
+    return countInstructions(argv[2], std::max(1, std::atoi(argv[3])));
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
