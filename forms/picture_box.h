@@ -63,8 +63,8 @@ class PictureBoxCore {
 
   // The colour at (x, y); -1 outside the inner area.
   FORMS_HOT Status point(Single x, Single y, Colour& colour) const {
-    int ix = 0, iy = 0;
-    colour = inside(x, y, ix, iy) ? fromPixel(pixels_[iy * stride_ + ix]) : Colour{-1};
+    const Located at = locate(x, y);
+    colour = at.inside ? fromPixel(pixels_[at.offset]) : Colour{-1};
     return kOk;
   }
 
@@ -73,10 +73,10 @@ class PictureBoxCore {
     if (option != kPSetPlain) [[unlikely]] {
       return kInvalidArgument;
     }
-    int ix = 0, iy = 0;
-    if (inside(x, y, ix, iy)) {
-      pixels_[iy * stride_ + ix] = toPixel(colour);
-      changed(ix, iy);
+    const Located at = locate(x, y);
+    if (at.inside) {
+      pixels_[at.offset] = toPixel(colour);
+      changed(at.x, at.y);
     }
     return kOk;
   }
@@ -90,14 +90,28 @@ class PictureBoxCore {
   std::optional<PixelRect> takeChanged();
 
  private:
-  // Whether (x, y) lies in the inner area, and the pixel it falls in.
-  FORMS_HOT bool inside(Single x, Single y, int& ix, int& iy) const {
-    // The comparisons are false for NaN. Non-negative coordinates truncate to their pixel.
-    if (!(x >= 0.0f && y >= 0.0f && x < scaleWidth_ && y < scaleHeight_))
-      return false;
-    ix = static_cast<int>(x);
-    iy = static_cast<int>(y);
-    return true;
+  // Where a point falls: whether it lies in the inner area, and if it does, its pixel and the
+  // pixel's offset in the image.
+  struct Located {
+    bool inside;
+    int x, y;
+    std::ptrdiff_t offset;
+  };
+
+  // The locate step of every pixel call. It reads the fields it needs before it tests anything,
+  // and it has no branch, so that the reads of one point in a row of calls share one locate
+  // step, and so that the part that depends on y alone is worked out once per row.
+  FORMS_HOT Located locate(Single x, Single y) const {
+    const Single width = scaleWidth_, height = scaleHeight_;
+    const std::ptrdiff_t stride = stride_;
+    // The comparisons are false for NaN. A coordinate outside the area is taken as 0 before it
+    // is truncated, so that the truncation is defined for every input; a coordinate inside
+    // truncates to its pixel.
+    const bool insideX = (x >= 0.0f) & (x < width);
+    const bool insideY = (y >= 0.0f) & (y < height);
+    const int ix = static_cast<int>(insideX ? x : 0.0f);
+    const int iy = static_cast<int>(insideY ? y : 0.0f);
+    return {insideX && insideY, ix, iy, iy * stride + ix};
   }
   FORMS_HOT void changed(long x, long y) {
     changedLeft_ = std::min(changedLeft_, x);
