@@ -56,6 +56,10 @@ TEST(Convert, LongToIntegerAndCounterStepAreChecked) {
 
   EXPECT_EQ(forms::addChecked(2147483644, 3), 2147483647);
   EXPECT_THROW(forms::addChecked(2147483645, 3), forms::OverflowError);
+  EXPECT_EQ(forms::addChecked(-2147483645, -3), -2147483647 - 1);
+  EXPECT_THROW(forms::addChecked(-2147483646, -3), forms::OverflowError);
+  EXPECT_EQ(forms::addChecked(-2147483647 - 1, 2147483647), -1);
+  EXPECT_EQ(forms::addChecked(2147483647, 0), 2147483647);
 }
 
 TEST(Convert, RgbComposesTheColourLayout) {
