@@ -13,6 +13,7 @@
 // text is an owned string.
 
 #include <concepts>
+#include <limits>
 #include <string>
 
 #include "forms/controls.h"
@@ -41,6 +42,46 @@ inline bool isRed(forms::Integer r, forms::Integer g, forms::Integer b) {
   return r > 200 && g < 50 && b < 50;
 }
 
+namespace detail {
+
+// One row of samples at y, from x = 1 up to the column bound: steps 6 to 8 for each sample.
+template <RedRegionForm Form>
+FORMS_HOT void sampleRow(Form& form, forms::Long y, forms::Long lastColumn) {
+  using forms::Colour;
+  using forms::Long;
+  using forms::Single;
+  using forms::toInteger;
+
+  const Single py = static_cast<Single>(y);
+  for (Long x = 1; x <= lastColumn; x = forms::addChecked(x, 3)) {
+    const Single px = static_cast<Single>(x);
+
+    // One read of the pixel for each component. The quotients are divisions truncated
+    // towards zero, not shifts, and blue is not masked.
+    const forms::Integer r = toInteger(Long{forms::Point(form.Picture1(), px, py) & 255});
+    const forms::Integer g = toInteger(Long{(forms::Point(form.Picture1(), px, py) / 256) & 255});
+    const forms::Integer b = toInteger(Long{forms::Point(form.Picture1(), px, py) / 65536});
+
+    Colour marker;
+    if (isRed(r, g, b)) {
+      if (form.minx > x)
+        form.minx = toInteger(x);
+      if (form.maxx < x)
+        form.maxx = toInteger(x);
+      if (form.miny > y)
+        form.miny = toInteger(y);
+      if (form.maxy < y)
+        form.maxy = toInteger(y);
+      marker = forms::RGB(0, 0, 0);
+    } else {
+      marker = forms::RGB(255, 255, 255);
+    }
+    forms::PSet(form.Picture2(), px, py, marker);
+  }
+}
+
+}  // namespace detail
+
 template <RedRegionForm Form>
 void color_Click(Form& form) {
   using forms::Colour;
@@ -61,31 +102,16 @@ void color_Click(Form& form) {
   const Long lastRow = forms::boundBelow(forms::ScaleHeight(form.Picture1()));
   for (Long y = 1; y <= lastRow; y = forms::addChecked(y, 3)) {
     const Long lastColumn = forms::boundBelow(forms::ScaleWidth(form.Picture1()));
-    for (Long x = 1; x <= lastColumn; x = forms::addChecked(x, 3)) {
-      const Single px = static_cast<Single>(x);
-      const Single py = static_cast<Single>(y);
-
-      // One read of the pixel for each component. The quotients are divisions truncated
-      // towards zero, not shifts, and blue is not masked.
-      const forms::Integer r = toInteger(Long{forms::Point(form.Picture1(), px, py) & 255});
-      const forms::Integer g = toInteger(Long{(forms::Point(form.Picture1(), px, py) / 256) & 255});
-      const forms::Integer b = toInteger(Long{forms::Point(form.Picture1(), px, py) / 65536});
-
-      Colour marker;
-      if (isRed(r, g, b)) {
-        if (form.minx > x)
-          form.minx = toInteger(x);
-        if (form.maxx < x)
-          form.maxx = toInteger(x);
-        if (form.miny > y)
-          form.miny = toInteger(y);
-        if (form.maxy < y)
-          form.maxy = toInteger(y);
-        marker = forms::RGB(0, 0, 0);
-      } else {
-        marker = forms::RGB(255, 255, 255);
-      }
-      forms::PSet(form.Picture2(), px, py, marker);
+    // Both branches run the same row. In a row whose counters stay within the Integer range,
+    // as every row of a run that got past step 1 does, the conversions of x and y to Integer
+    // and the steps of x provably pass; the optimiser sees the test and drops them from that
+    // copy, which leaves it a loop with no exit but its end. Every other row runs with all
+    // its checks.
+    constexpr Long kIntegerLargest = std::numeric_limits<forms::Integer>::max();
+    if (lastColumn <= kIntegerLargest && y <= kIntegerLargest) {
+      detail::sampleRow(form, y, lastColumn);
+    } else {
+      detail::sampleRow(form, y, lastColumn);
     }
   }
 
