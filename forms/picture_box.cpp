@@ -1,23 +1,12 @@
 #include "forms/picture_box.h"
 
-#include <limits>
 #include <stdexcept>
 
 #include "forms/raster.h"
 
 namespace forms {
 
-namespace {
-constexpr long kNothingLow = std::numeric_limits<long>::max();
-constexpr long kNothingHigh = std::numeric_limits<long>::min();
-}  // namespace
-
-PictureBoxCore::PictureBoxCore(const ControlDescription& description)
-    : description_(&description),
-      changedLeft_(kNothingLow),
-      changedTop_(kNothingLow),
-      changedRight_(kNothingHigh),
-      changedBottom_(kNothingHigh) {
+PictureBoxCore::PictureBoxCore(const ControlDescription& description) : description_(&description) {
   if (description.kind != ControlClass::PictureBox)
     throw std::invalid_argument(std::string(description.name) + " is not a picture box");
   if (description.scaleMode != ScaleMode::Pixels)
@@ -60,7 +49,7 @@ Status PictureBoxCore::line(OptionWord option, Single x1, Single y1, Single x2, 
   const Pixel pixel = toPixel(colour);
   rasterLine(x1, y1, x2, y2, width_, height_, [&](int x, int y) {
     pixels_[y * stride_ + x] = pixel;
-    changed(x, y);
+    note({true, x, y, 0});
   });
   return kOk;
 }
@@ -72,8 +61,8 @@ std::optional<PixelRect> PictureBoxCore::takeChanged() {
                      static_cast<int>(changedRight_ - changedLeft_ + 1),
                      static_cast<int>(changedBottom_ - changedTop_ + 1)};
   }
-  changedLeft_ = changedTop_ = kNothingLow;
-  changedRight_ = changedBottom_ = kNothingHigh;
+  changedLeft_ = changedTop_ = kNothingLeft;
+  changedRight_ = changedBottom_ = 0;
   return area;
 }
 

@@ -74,10 +74,9 @@ class PictureBoxCore {
       return kInvalidArgument;
     }
     const Located at = locate(x, y);
-    if (at.inside) {
+    if (at.inside)
       pixels_[at.offset] = toPixel(colour);
-      changed(at.x, at.y);
-    }
+    note(at);
     return kOk;
   }
 
@@ -113,11 +112,18 @@ class PictureBoxCore {
     const int iy = static_cast<int>(insideY ? y : 0.0f);
     return {insideX && insideY, ix, iy, iy * stride + ix};
   }
-  FORMS_HOT void changed(long x, long y) {
-    changedLeft_ = std::min(changedLeft_, x);
-    changedRight_ = std::max(changedRight_, x);
-    changedTop_ = std::min(changedTop_, y);
-    changedBottom_ = std::max(changedBottom_, y);
+
+  // Adds a located point to the rectangle of what drawing changed, if it lies inside. There
+  // is no branch, and the bounds are written on every call: that lets the optimiser hold them
+  // in registers through a loop of calls and store them once at its end. A point outside
+  // turns into one that changes no bound.
+  FORMS_HOT void note(const Located& at) {
+    const std::size_t outside = at.inside ? 0 : ~std::size_t{0};
+    const auto x = static_cast<std::size_t>(at.x), y = static_cast<std::size_t>(at.y);
+    changedLeft_ = std::min(changedLeft_, x | outside);
+    changedTop_ = std::min(changedTop_, y | outside);
+    changedRight_ = std::max(changedRight_, x & ~outside);
+    changedBottom_ = std::max(changedBottom_, y & ~outside);
   }
 
   const ControlDescription* description_;
@@ -127,7 +133,11 @@ class PictureBoxCore {
   // the same size could alias them, which would keep the optimiser from holding these in
   // registers across the pixel stores of a run.
   long references_ = 0;
-  long changedLeft_, changedTop_, changedRight_, changedBottom_;
+  // The rectangle of what drawing changed, its corners included. Left above right means
+  // nothing changed.
+  static constexpr std::size_t kNothingLeft = ~std::size_t{0};
+  std::size_t changedLeft_ = kNothingLeft, changedTop_ = kNothingLeft;
+  std::size_t changedRight_ = 0, changedBottom_ = 0;
 
   Pixel* pixels_ = nullptr;
   std::ptrdiff_t stride_ = 0;
