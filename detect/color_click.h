@@ -44,17 +44,30 @@ inline bool isRed(forms::Integer r, forms::Integer g, forms::Integer b) {
 
 namespace detail {
 
-// One row of samples at y, from x = 1 up to the column bound: steps 6 to 8 for each sample.
-template <RedRegionForm Form>
+// A counter as a Single. In a row whose counters fit an Integer it goes through an Integer on
+// the way, which changes nothing, as every Integer is exactly a Single, but tells the optimiser
+// that the Single holds a whole number of that range; it can then work out the tests of the
+// pixel calls on whole numbers.
+template <bool kFitsInteger>
+FORMS_HOT forms::Single coordinate(forms::Long counter) {
+  if constexpr (kFitsInteger) {
+    return static_cast<forms::Single>(forms::toInteger(counter));
+  } else {
+    return static_cast<forms::Single>(counter);
+  }
+}
+
+// The samples of one row at y, from x = 1 up to the column bound: steps 6 to 8 for each.
+template <bool kFitsInteger, RedRegionForm Form>
 FORMS_HOT void sampleRow(Form& form, forms::Long y, forms::Long lastColumn) {
   using forms::Colour;
   using forms::Long;
   using forms::Single;
   using forms::toInteger;
 
-  const Single py = static_cast<Single>(y);
+  const Single py = coordinate<kFitsInteger>(y);
   for (Long x = 1; x <= lastColumn; x = forms::addChecked(x, 3)) {
-    const Single px = static_cast<Single>(x);
+    const Single px = coordinate<kFitsInteger>(x);
 
     // One read of the pixel for each component. The quotients are divisions truncated
     // towards zero, not shifts, and blue is not masked.
@@ -109,9 +122,9 @@ void color_Click(Form& form) {
     // its checks.
     constexpr Long kIntegerLargest = std::numeric_limits<forms::Integer>::max();
     if (lastColumn <= kIntegerLargest && y <= kIntegerLargest) {
-      detail::sampleRow(form, y, lastColumn);
+      detail::sampleRow<true>(form, y, lastColumn);
     } else {
-      detail::sampleRow(form, y, lastColumn);
+      detail::sampleRow<false>(form, y, lastColumn);
     }
   }
 

@@ -24,18 +24,20 @@ PixelSize PictureBoxCore::innerSize(int frame) const {
 
 void PictureBoxCore::attach(Pixel* pixels, std::ptrdiff_t stride, PixelSize size,
                             Pixel background) {
+  if (size.width < 0 || size.height < 0 || size.width >= kFar || size.height >= kFar)
+    throw std::invalid_argument("a picture box cannot be that large");
   pixels_ = pixels;
   stride_ = stride;
-  width_ = size.width;
-  height_ = size.height;
+  width_ = static_cast<std::size_t>(size.width);
+  height_ = static_cast<std::size_t>(size.height);
   scaleWidth_ = static_cast<float>(size.width);
   scaleHeight_ = static_cast<float>(size.height);
-  for (int y = 0; y < height_; ++y) {
+  for (int y = 0; y < size.height; ++y) {
     Pixel* row = pixels_ + y * stride_;
-    std::fill(row, row + width_, background);
+    std::fill(row, row + size.width, background);
     if (picture_ && y < picture_->height) {
       const Pixel* from = picture_->pixels.data() + static_cast<std::size_t>(y) * picture_->width;
-      std::copy(from, from + std::min(width_, picture_->width), row);
+      std::copy(from, from + std::min(size.width, picture_->width), row);
     }
   }
   picture_.reset();
@@ -47,10 +49,11 @@ Status PictureBoxCore::line(OptionWord option, Single x1, Single y1, Single x2, 
   if (option != kLinePlain)
     return kInvalidArgument;
   const Pixel pixel = toPixel(colour);
-  rasterLine(x1, y1, x2, y2, width_, height_, [&](int x, int y) {
-    pixels_[y * stride_ + x] = pixel;
-    note({true, x, y, 0});
-  });
+  rasterLine(x1, y1, x2, y2, static_cast<int>(width_), static_cast<int>(height_),
+             [&](int x, int y) {
+               pixels_[y * stride_ + x] = pixel;
+               note({true, x, y, nullptr, 0});
+             });
   return kOk;
 }
 

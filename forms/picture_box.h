@@ -44,7 +44,7 @@ class PictureBoxCore {
 
   const Pixel* pixels() const { return pixels_; }
   std::ptrdiff_t stride() const { return stride_; }
-  PixelSize size() const { return {width_, height_}; }
+  PixelSize size() const { return {static_cast<int>(width_), static_cast<int>(height_)}; }
 
   // The forms services of a picture box. Every call returns a status.
   std::string_view name() const { return description_->name; }
@@ -64,7 +64,7 @@ class PictureBoxCore {
   // The colour at (x, y); -1 outside the inner area.
   FORMS_HOT Status point(Single x, Single y, Colour& colour) const {
     const Located at = locate(x, y);
-    colour = at.inside ? fromPixel(pixels_[at.offset]) : Colour{-1};
+    colour = at.inside ? fromPixel(at.pixels[at.offset]) : Colour{-1};
     return kOk;
   }
 
@@ -75,7 +75,7 @@ class PictureBoxCore {
     }
     const Located at = locate(x, y);
     if (at.inside)
-      pixels_[at.offset] = toPixel(colour);
+      at.pixels[at.offset] = toPixel(colour);
     note(at);
     return kOk;
   }
@@ -89,29 +89,37 @@ class PictureBoxCore {
   std::optional<PixelRect> takeChanged();
 
  private:
-  // Where a point falls: whether it lies in the inner area, and if it does, its pixel and the
-  // pixel's offset in the image.
+  // Where a point falls: whether it lies in the inner area, and if it does, its pixel's
+  // column and row, and its offset in the image.
   struct Located {
     bool inside;
     int x, y;
+    Pixel* pixels;
     std::ptrdiff_t offset;
   };
 
-  // The locate step of every pixel call. It reads the fields it needs before it tests anything,
-  // and it has no branch, so that the reads of one point in a row of calls share one locate
-  // step, and so that the part that depends on y alone is worked out once per row.
+  // The locate step of every pixel call. It reads every field it needs and tests with
+  // arithmetic instead of branches, so that the three reads of one point share one locate
+  // step, and so that the part that depends on y alone is worked out once per row: a row
+  // outside the area is taken as 0 pixels wide.
   FORMS_HOT Located locate(Single x, Single y) const {
-    const Single width = scaleWidth_, height = scaleHeight_;
-    const std::ptrdiff_t stride = stride_;
-    // The comparisons are false for NaN. A coordinate outside the area is taken as 0 before it
-    // is truncated, so that the truncation is defined for every input; a coordinate inside
-    // truncates to its pixel.
-    const bool insideX = (x >= 0.0f) & (x < width);
-    const bool insideY = (y >= 0.0f) & (y < height);
-    const int ix = static_cast<int>(insideX ? x : 0.0f);
-    const int iy = static_cast<int>(insideY ? y : 0.0f);
-    return {insideX && insideY, ix, iy, iy * stride + ix};
+    const int ix = pixelOf(x), iy = pixelOf(y);
+    const std::size_t insideY = static_cast<std::size_t>(iy) < height_;
+    const std::size_t rowWidth = width_ & (0 - insideY);
+    return {static_cast<std::size_t>(ix) < rowWidth, ix, iy, pixels_, iy * stride_ + ix};
   }
+
+  // The column or row that a coordinate falls in, or -1 if it is negative, NaN or beyond any
+  // area. A coordinate from 0 up to a whole number n lies below n exactly when its truncation
+  // does, so the area's test can be made on whole numbers. The comparisons come first, so
+  // that the truncation is defined for every input. When the coordinate is an Integer
+  // converted to Single, the optimiser works all of this out on the Integer.
+  FORMS_HOT static int pixelOf(Single coordinate) {
+    const bool near = (coordinate >= 0.0f) & (coordinate < kFar);
+    return near ? static_cast<int>(coordinate) : -1;
+  }
+  // Beyond any area: the attached image is smaller in both directions.
+  static constexpr Single kFar = 1 << 30;
 
   // Adds a located point to the rectangle of what drawing changed, if it lies inside. There
   // is no branch, and the bounds are written on every call: that lets the optimiser hold them
@@ -129,9 +137,9 @@ class PictureBoxCore {
   const ControlDescription* description_;
   std::optional<DecodedPicture> picture_;
 
-  // The counts and bounds are longs, not ints: the pixels are unsigned ints, and a value of
-  // the same size could alias them, which would keep the optimiser from holding these in
-  // registers across the pixel stores of a run.
+  // The fields that a run reads or writes in its loop are of types that cannot alias the
+  // pixels (unsigned ints), so that the optimiser can hold them in registers across the
+  // pixel stores: an int would do for each, but would keep them in memory.
   long references_ = 0;
   // The rectangle of what drawing changed, its corners included. Left above right means
   // nothing changed.
@@ -141,8 +149,8 @@ class PictureBoxCore {
 
   Pixel* pixels_ = nullptr;
   std::ptrdiff_t stride_ = 0;
-  int width_ = 0, height_ = 0;
-  float scaleWidth_ = 0, scaleHeight_ = 0;
+  std::size_t width_ = 0, height_ = 0;
+  Single scaleWidth_ = 0, scaleHeight_ = 0;
 };
 
 }  // namespace forms
