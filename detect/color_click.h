@@ -39,7 +39,10 @@ concept RedRegionForm = forms::Window<Form> && forms::PictureBox<typename Form::
 
 // A sample is red when its red component is above 200 and green and blue are below 50.
 inline bool isRed(forms::Integer r, forms::Integer g, forms::Integer b) {
-  return r > 200 && g < 50 && b < 50;
+  // Most samples of a picture fail the first test, so it decides alone, with one branch.
+  if (r <= 200) [[likely]]
+    return false;
+  return g < 50 && b < 50;
 }
 
 namespace detail {
