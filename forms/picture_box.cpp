@@ -1,5 +1,6 @@
 #include "forms/picture_box.h"
 
+#include <limits>
 #include <stdexcept>
 
 #include "forms/raster.h"
@@ -49,11 +50,20 @@ Status PictureBoxCore::line(OptionWord option, Single x1, Single y1, Single x2, 
   if (option != kLinePlain)
     return kInvalidArgument;
   const Pixel pixel = toPixel(colour);
+  // The line's own rectangle is kept apart and added once: its two corners bound it.
+  int left = static_cast<int>(width_), top = static_cast<int>(height_), right = -1, bottom = -1;
   rasterLine(x1, y1, x2, y2, static_cast<int>(width_), static_cast<int>(height_),
              [&](int x, int y) {
                pixels_[y * stride_ + x] = pixel;
-               note({true, x, y, nullptr, 0});
+               left = std::min(left, x);
+               top = std::min(top, y);
+               right = std::max(right, x);
+               bottom = std::max(bottom, y);
              });
+  if (right >= 0) {
+    note({true, left, top, nullptr, 0});
+    note({true, right, bottom, nullptr, 0});
+  }
   return kOk;
 }
 
