@@ -1,8 +1,10 @@
 #include "forms/bitmap.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace forms {
 
@@ -19,6 +21,46 @@ std::uint16_t le16(std::span<const std::uint8_t> b, std::size_t at) {
   throw std::invalid_argument(std::string("the picture cannot be read: ") + why);
 }
 
+// Expands the runs of an 8-bit run-length bitmap into rows of palette entries. The rows come
+// bottom-up, as they are stored. Pixels that a delta skips, or that a line leaves out before
+// its end, keep palette entry 0.
+std::vector<std::uint8_t> expandRuns(std::span<const std::uint8_t> data, std::int32_t width,
+                                     std::int32_t rows) {
+  const auto w = static_cast<std::size_t>(width);
+  std::vector<std::uint8_t> indices(w * static_cast<std::size_t>(rows), 0);
+  std::size_t at = 0, x = 0, row = 0;
+  auto take = [&]() -> std::uint8_t {
+    if (at >= data.size())
+      unreadable("the file is cut short");
+    return data[at++];
+  };
+  auto put = [&](std::uint8_t index) {
+    if (x >= w || row >= static_cast<std::size_t>(rows))
+      unreadable("a run goes past the picture's edge");
+    indices[row * w + x++] = index;
+  };
+  for (;;) {
+    const std::uint8_t count = take(), value = take();
+    if (count > 0) {
+      for (int i = 0; i < count; ++i)
+        put(value);
+    } else if (value == 0) {  // End of the line.
+      ++row;
+      x = 0;
+    } else if (value == 1) {  // End of the picture.
+      return indices;
+    } else if (value == 2) {  // A move right and up.
+      x += take();
+      row += take();
+    } else {  // As many entries as the value says, padded to a whole pair of bytes.
+      for (int i = 0; i < value; ++i)
+        put(take());
+      if (value % 2 != 0)
+        take();
+    }
+  }
+}
+
 }  // namespace
 
 DecodedPicture decodeBitmap(std::span<const std::uint8_t> file) {
@@ -31,10 +73,11 @@ DecodedPicture decodeBitmap(std::span<const std::uint8_t> file) {
   const auto height = static_cast<std::int32_t>(le32(file, 22));
   const int bits = le16(file, 28);
   const std::uint32_t compression = le32(file, 30);
+  constexpr std::uint32_t kRuns = 1;
   if (infoSize < 40 || le16(file, 26) != 1)
     unreadable("an unknown header");
-  if ((bits != 24 && bits != 32) || compression != 0)
-    unreadable("only uncompressed pictures of 24 or 32 bits a pixel are shown");
+  if (!((bits == 24 || bits == 32) && compression == 0) && !(bits == 8 && compression <= kRuns))
+    unreadable("only pictures of 24 or 32 bits a pixel, or of 8 with a palette, are shown");
   // A negative height stores the rows from the top. The size limit keeps every product
   // below in range and the picture within what a picture box can show.
   constexpr std::int32_t kLargest = 1 << 15;
@@ -43,17 +86,58 @@ DecodedPicture decodeBitmap(std::span<const std::uint8_t> file) {
   if (width <= 0 || rows <= 0 || width > kLargest || rows > kLargest)
     unreadable("impossible dimensions");
 
-  const std::size_t bytesPerPixel = static_cast<std::size_t>(bits) / 8;
-  const std::size_t stride = (static_cast<std::size_t>(width) * bytesPerPixel + 3) / 4 * 4;
-  if (offset < kHeaders || offset > file.size() ||
-      (file.size() - offset) / stride < static_cast<std::size_t>(rows)) {
+  if (offset < kHeaders || offset > file.size())
     unreadable("the file is cut short");
-  }
 
   DecodedPicture picture;
   picture.width = width;
   picture.height = rows;
   picture.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(rows));
+
+  if (bits == 8) {
+    // The palette follows the headers: the number of entries the header gives, or 256, each
+    // blue, green, red and a byte that is not used.
+    const std::size_t entries = le32(file, 46) != 0 ? le32(file, 46) : 256;
+    const std::size_t paletteAt = 14 + static_cast<std::size_t>(infoSize);
+    if (entries > 256 || paletteAt > offset || (offset - paletteAt) / 4 < entries)
+      unreadable("the palette does not fit");
+    Pixel palette[256] = {};
+    for (std::size_t i = 0; i < entries; ++i) {
+      const std::uint8_t* e = file.data() + paletteAt + 4 * i;
+      palette[i] = 0xFF000000u | (Pixel{e[2]} << 16) | (Pixel{e[1]} << 8) | e[0];
+    }
+    std::vector<std::uint8_t> indices;
+    if (compression == kRuns) {
+      if (topDown)
+        unreadable("a picture of runs is stored from the bottom up");
+      indices = expandRuns(file.subspan(offset), width, rows);
+    } else {
+      const std::size_t stride = (static_cast<std::size_t>(width) + 3) / 4 * 4;
+      if ((file.size() - offset) / stride < static_cast<std::size_t>(rows))
+        unreadable("the file is cut short");
+      indices.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(rows));
+      for (std::int32_t r = 0; r < rows; ++r) {
+        std::copy_n(file.data() + offset + static_cast<std::size_t>(r) * stride, width,
+                    indices.data() + static_cast<std::size_t>(r) * width);
+      }
+    }
+    for (std::int32_t y = 0; y < rows; ++y) {
+      const std::size_t storedRow = static_cast<std::size_t>(topDown ? y : rows - 1 - y);
+      const std::uint8_t* in = indices.data() + storedRow * width;
+      Pixel* out = picture.pixels.data() + static_cast<std::size_t>(y) * width;
+      for (std::int32_t x = 0; x < width; ++x) {
+        if (in[x] >= entries)
+          unreadable("a pixel names no entry of the palette");
+        out[x] = palette[in[x]];
+      }
+    }
+    return picture;
+  }
+
+  const std::size_t bytesPerPixel = static_cast<std::size_t>(bits) / 8;
+  const std::size_t stride = (static_cast<std::size_t>(width) * bytesPerPixel + 3) / 4 * 4;
+  if ((file.size() - offset) / stride < static_cast<std::size_t>(rows))
+    unreadable("the file is cut short");
   for (std::int32_t y = 0; y < rows; ++y) {
     const std::size_t storedRow = static_cast<std::size_t>(topDown ? y : rows - 1 - y);
     const std::uint8_t* in = file.data() + offset + storedRow * stride;

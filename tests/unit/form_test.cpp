@@ -90,6 +90,69 @@ TEST(Bitmap, RefusesWhatItCannotShow) {
     EXPECT_THROW(forms::decodeBitmap(files[i]), std::invalid_argument) << i;
 }
 
+// A bitmap file of 3 × 2 pixels, 8 bits a pixel, with a palette of red and blue, whose pixel
+// data (rows from the bottom) is the given bytes, coded as runs or not.
+std::vector<std::uint8_t> palettedBitmap(std::vector<std::uint8_t> data, bool runs,
+                                         std::int32_t height = 2) {
+  std::vector<std::uint8_t> file(54 + 8 + data.size(), 0);
+  auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+      file[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  for (std::size_t i = 0; i < data.size(); ++i)
+    file[54 + 8 + i] = data[i];
+  file[0] = 'B';
+  file[1] = 'M';
+  put32(10, 54 + 8);
+  put32(14, 40);
+  put32(18, 3);
+  put32(22, static_cast<std::uint32_t>(height));
+  file[26] = 1;
+  file[28] = 8;
+  put32(30, runs ? 1 : 0);
+  put32(46, 2);
+  put32(54, 0x00FF0000);  // Entry 0: red, as blue, green, red, unused.
+  put32(58, 0x000000FF);  // Entry 1: blue.
+  put32(2, static_cast<std::uint32_t>(file.size()));
+  return file;
+}
+
+TEST(Bitmap, ReadsPalettePicturesPlainAndAsRuns) {
+  constexpr Pixel kRed = 0xFFFF0000, kBlue = 0xFF0000FF;
+  // Top row red, blue, red; bottom row blue, blue, red.
+  const std::vector<Pixel> expected = {kRed, kBlue, kRed, kBlue, kBlue, kRed};
+  const std::vector<std::vector<std::uint8_t>> files = {
+      palettedBitmap({1, 1, 0, 0, 0, 1, 0, 0}, false),
+      // A run of two, a run of one and the end of the line; three entries as they are, one
+      // byte of padding, and the end of the picture.
+      palettedBitmap({2, 1, 1, 0, 0, 0, 0, 3, 0, 1, 0, 0, 0, 1}, true),
+      // The same with a move over the bottom row's first two pixels, which keep entry 0.
+      palettedBitmap({0, 2, 2, 0, 1, 0, 0, 0, 0, 3, 0, 1, 0, 0, 0, 1}, true),
+  };
+  const std::vector<std::vector<Pixel>> expectations = {
+      expected, expected, {kRed, kBlue, kRed, kRed, kRed, kRed}};
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const forms::DecodedPicture picture = forms::decodeBitmap(files[i]);
+    EXPECT_EQ(picture.width, 3);
+    EXPECT_EQ(picture.height, 2);
+    EXPECT_EQ(picture.pixels, expectations[i]) << i;
+  }
+}
+
+TEST(Bitmap, RefusesRunsThatDoNotFit) {
+  const std::vector<std::vector<std::uint8_t>> files = {
+      palettedBitmap({4, 1, 0, 1}, true),                          // Past the row's end.
+      palettedBitmap({3, 1, 0, 0, 3, 1, 0, 0, 1, 1, 0, 1}, true),  // Past the top row.
+      palettedBitmap({3, 1, 0, 0, 3, 1}, true),                    // No end of the picture.
+      palettedBitmap({0, 3, 0, 1}, true),                          // Absolute run cut short.
+      palettedBitmap({3, 2, 0, 1}, true),                          // No such palette entry.
+      palettedBitmap({3, 1, 0, 0, 3, 1, 0, 1}, true, -2),          // Runs stored from the top.
+      palettedBitmap({1, 1}, false),                               // Plain rows cut short.
+  };
+  for (std::size_t i = 0; i < files.size(); ++i)
+    EXPECT_THROW(forms::decodeBitmap(files[i]), std::invalid_argument) << i;
+}
+
 // Two boxes and a button; only the button's Click has a handler, which draws and may fail.
 constexpr std::array<ControlDescription, 3> kControls = {{
     {"Picture1",
