@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 namespace forms {
 
@@ -21,40 +20,54 @@ std::uint16_t le16(std::span<const std::uint8_t> b, std::size_t at) {
   throw std::invalid_argument(std::string("the picture cannot be read: ") + why);
 }
 
-// Expands the runs of an 8-bit run-length bitmap into rows of palette entries. The rows come
-// bottom-up, as they are stored. Pixels that a delta skips, or that a line leaves out before
-// its end, keep palette entry 0.
-std::vector<std::uint8_t> expandRuns(std::span<const std::uint8_t> data, std::int32_t width,
-                                     std::int32_t rows) {
-  const auto w = static_cast<std::size_t>(width);
-  std::vector<std::uint8_t> indices(w * static_cast<std::size_t>(rows), 0);
+// The colours of an 8-bit picture's palette, and how many it has.
+struct Palette {
+  Pixel colours[256] = {};
+  std::size_t entries = 0;
+
+  Pixel operator[](std::uint8_t entry) const {
+    if (entry >= entries)
+      unreadable("a pixel names no entry of the palette");
+    return colours[entry];
+  }
+};
+
+// Paints the runs of an 8-bit run-length bitmap into the picture's pixels, whose rows run from
+// the top; the runs' rows come from the bottom, as they are stored. A run is painted at once.
+// Pixels that a move skips, or that a line leaves out before its end, keep palette entry 0.
+void paintRuns(std::span<const std::uint8_t> data, const Palette& palette, DecodedPicture& out) {
+  const auto width = static_cast<std::size_t>(out.width);
+  const auto rows = static_cast<std::size_t>(out.height);
+  std::fill(out.pixels.begin(), out.pixels.end(), palette[0]);
   std::size_t at = 0, x = 0, row = 0;
   auto take = [&]() -> std::uint8_t {
     if (at >= data.size())
       unreadable("the file is cut short");
     return data[at++];
   };
-  auto put = [&](std::uint8_t index) {
-    if (x >= w || row >= static_cast<std::size_t>(rows))
+  auto span = [&](std::size_t count) {
+    if (row >= rows || count > width - std::min(x, width))
       unreadable("a run goes past the picture's edge");
-    indices[row * w + x++] = index;
+    Pixel* start = out.pixels.data() + (rows - 1 - row) * width + x;
+    x += count;
+    return start;
   };
   for (;;) {
     const std::uint8_t count = take(), value = take();
     if (count > 0) {
-      for (int i = 0; i < count; ++i)
-        put(value);
-    } else if (value == 0) {  // End of the line.
+      std::fill_n(span(count), count, palette[value]);
+    } else if (value == 0) {  // The end of a line.
       ++row;
       x = 0;
-    } else if (value == 1) {  // End of the picture.
-      return indices;
+    } else if (value == 1) {  // The end of the picture.
+      return;
     } else if (value == 2) {  // A move right and up.
       x += take();
       row += take();
     } else {  // As many entries as the value says, padded to a whole pair of bytes.
+      Pixel* start = span(value);
       for (int i = 0; i < value; ++i)
-        put(take());
+        start[i] = palette[take()];
       if (value % 2 != 0)
         take();
     }
@@ -101,35 +114,27 @@ DecodedPicture decodeBitmap(std::span<const std::uint8_t> file) {
     const std::size_t paletteAt = 14 + static_cast<std::size_t>(infoSize);
     if (entries > 256 || paletteAt > offset || (offset - paletteAt) / 4 < entries)
       unreadable("the palette does not fit");
-    Pixel palette[256] = {};
+    Palette palette;
+    palette.entries = entries;
     for (std::size_t i = 0; i < entries; ++i) {
       const std::uint8_t* e = file.data() + paletteAt + 4 * i;
-      palette[i] = 0xFF000000u | (Pixel{e[2]} << 16) | (Pixel{e[1]} << 8) | e[0];
+      palette.colours[i] = 0xFF000000u | (Pixel{e[2]} << 16) | (Pixel{e[1]} << 8) | e[0];
     }
-    std::vector<std::uint8_t> indices;
     if (compression == kRuns) {
       if (topDown)
         unreadable("a picture of runs is stored from the bottom up");
-      indices = expandRuns(file.subspan(offset), width, rows);
-    } else {
-      const std::size_t stride = (static_cast<std::size_t>(width) + 3) / 4 * 4;
-      if ((file.size() - offset) / stride < static_cast<std::size_t>(rows))
-        unreadable("the file is cut short");
-      indices.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(rows));
-      for (std::int32_t r = 0; r < rows; ++r) {
-        std::copy_n(file.data() + offset + static_cast<std::size_t>(r) * stride, width,
-                    indices.data() + static_cast<std::size_t>(r) * width);
-      }
+      paintRuns(file.subspan(offset), palette, picture);
+      return picture;
     }
+    const std::size_t stride = (static_cast<std::size_t>(width) + 3) / 4 * 4;
+    if ((file.size() - offset) / stride < static_cast<std::size_t>(rows))
+      unreadable("the file is cut short");
     for (std::int32_t y = 0; y < rows; ++y) {
       const std::size_t storedRow = static_cast<std::size_t>(topDown ? y : rows - 1 - y);
-      const std::uint8_t* in = indices.data() + storedRow * width;
+      const std::uint8_t* in = file.data() + offset + storedRow * stride;
       Pixel* out = picture.pixels.data() + static_cast<std::size_t>(y) * width;
-      for (std::int32_t x = 0; x < width; ++x) {
-        if (in[x] >= entries)
-          unreadable("a pixel names no entry of the palette");
+      for (std::int32_t x = 0; x < width; ++x)
         out[x] = palette[in[x]];
-      }
     }
     return picture;
   }
