@@ -7,12 +7,14 @@
 #include <QImage>
 #include <QPushButton>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/form1.h"
 #include "assets/picture.h"
@@ -193,11 +195,51 @@ int countInstructions(std::string_view which, int runs) {
   return 2;
 }
 
+// fine-color-click-bench --interleaved ROUNDS: times a click and the floor in turn, ten runs
+// of each a round, so that a change of load on a shared machine falls on both alike. Prints
+// the medians and minima of the time of one run, and the ratios of both.
+int interleaved(int rounds) {
+  Form1 form;
+  forms::qt::FormWindow window(form);
+  Floor floor;
+  constexpr int kRunsPerRound = 10;
+  auto timed = [](auto&& run) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kRunsPerRound; ++i)
+      run();
+    const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+    return took.count() / kRunsPerRound;
+  };
+  std::vector<double> clicks, floors;
+  for (int r = 0; r < rounds + 1; ++r) {
+    const double c = timed([&] { detect::color_Click(form); });
+    const double f = timed([&] { floor.run(); });
+    if (r > 0) {  // The first round only warms up.
+      clicks.push_back(c);
+      floors.push_back(f);
+    }
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  const double cm = median(clicks), fm = median(floors);
+  const double cmin = *std::min_element(clicks.begin(), clicks.end());
+  const double fmin = *std::min_element(floors.begin(), floors.end());
+  std::printf(
+      "interleaved, %d rounds: click %.1f us, floor %.2f us (medians); ratio click/floor %.2f, "
+      "of the minima %.2f (goal <= 3.0)\n",
+      rounds, cm, fm, cm / fm, cmin / fmin);
+  return window.windowTitle() == QLatin1String("Minx=67 Maxx=124 Miny=121 Maxy=178") ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
+  if (argc == 3 && std::string_view(argv[1]) == "--interleaved")
+    return interleaved(std::max(1, std::atoi(argv[2])));
   if (argc == 4 && std::string_view(argv[1]) == "--instructions")
     return countInstructions(argv[2], std::max(1, std::atoi(argv[3])));
   benchmark::Initialize(&argc, argv);

@@ -12,12 +12,14 @@ pairs=20
 click_pairs=10
 clicks=11
 counted_runs=20
+rounds=2000
 click_args=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
 if [ "${1:-}" = "--smoke" ]; then
   pairs=1
   click_pairs=1
   clicks=2
   counted_runs=1
+  rounds=20
   click_args=(--benchmark_min_time=0.001 --benchmark_filter='click|floor|growth/(320|1024)')
 fi
 
@@ -29,6 +31,9 @@ echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -
 
 echo "== one click, in time"
 "$bin/fine-color-click-bench" --benchmark_color=false "${click_args[@]}"
+# The same ratio with the click and the floor timed in turn, which a change of load on the
+# machine cannot tilt.
+"$bin/fine-color-click-bench" --interleaved "$rounds" 2>/dev/null
 
 # Instructions are counted for the runs alone, after a first run has touched everything.
 echo "== one click, in instructions (callgrind)"
