@@ -46,8 +46,8 @@ int main(int argc, char** argv) {
 
   // The same six pixels are read for both programs: the sunken frame's inner line, the
   // button, and four points of Picture1's area, where fine-color shows the background, the
-  // red, the blue and the green disc, and the bare window its empty face.
-  const std::uint32_t face = 0xEFEFEF;
+  // red, the blue and the green disc, and the bare window its empty face, which is whatever
+  // the style makes it but no longer the empty screen.
   const bench::Probe frame{9, 9, 0};
   const bench::Probe button{376, 28, 0};
   const std::vector<bench::Probe> picture = {{10 + 5, 10 + 5, 0x0080FF},
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     }
     for (const bench::Probe& p : picture) {
       const std::uint32_t seen = session.pixel(bench::kClientX + p.x, bench::kClientY + p.y);
-      if (seen != (which == 0 ? p.rgb : face))
+      if (which == 0 ? seen != p.rgb : seen == session.background())
         return false;
     }
     return true;

@@ -8,8 +8,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-pairs=20
-click_pairs=10
+pairs=30
+click_pairs=16
 clicks=11
 counted_runs=20
 rounds=2000
