@@ -4,6 +4,7 @@
 // back through the server, synthetic clicks through the XTEST extension, the programs under
 // test started and stopped with the same treatment, and the quartiles of what was measured.
 
+#include <sys/prctl.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -186,18 +187,27 @@ class Program {
   QElapsedTimer clock_;
 };
 
-// Polls the probes until they all show, every 200 µs, for at most the deadline. Returns the
-// milliseconds that the clock had run when they did, or nothing.
+// Polls until the probes all show, for at most the deadline, and returns the milliseconds
+// that the clock had run when they did, or nothing. A program puts a changed rectangle on the
+// screen in one piece, so the first probe alone is read until it shows, every 50 µs, and then
+// all of them; that keeps the polling fine and the server's load small.
 template <class Clock>
 std::optional<double> waitFor(XSession& session, const std::vector<Probe>& probes,
                               const Clock& clock, int deadlineMs = 20000) {
+  // Sleeps of 50 µs, not the 50 µs more that the kernel may add by default.
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   QDeadlineTimer deadline(deadlineMs);
-  while (!session.shows(probes)) {
+  const std::vector<Probe> first(probes.begin(), probes.begin() + 1);
+  for (;;) {
+    if (session.shows(first)) {
+      const double when = clock();
+      if (session.shows(probes))
+        return when;
+    }
     if (deadline.hasExpired())
       return std::nullopt;
-    QThread::usleep(200);
+    QThread::usleep(50);
   }
-  return clock();
 }
 
 // The lower quartile, the median and the upper quartile, interpolated between the samples.
