@@ -60,7 +60,8 @@ FORMS_HOT forms::Single coordinate(forms::Long counter) {
   }
 }
 
-// The samples of one row at y, from x = 1 up to the column bound: steps 6 to 8 for each.
+// The samples of one row at y, from x = 1 up to the column bound: each is read, classified and
+// marked.
 template <bool kFitsInteger, RedRegionForm Form>
 FORMS_HOT void sampleRow(Form& form, forms::Long y, forms::Long lastColumn) {
   using forms::Colour;
@@ -118,11 +119,12 @@ void color_Click(Form& form) {
   const Long lastRow = forms::boundBelow(forms::ScaleHeight(form.Picture1()));
   for (Long y = 1; y <= lastRow; y = forms::addChecked(y, 3)) {
     const Long lastColumn = forms::boundBelow(forms::ScaleWidth(form.Picture1()));
-    // Both branches run the same row. In a row whose counters stay within the Integer range,
-    // as every row of a run that got past step 1 does, the conversions of x and y to Integer
-    // and the steps of x provably pass; the optimiser sees the test and drops them from that
-    // copy, which leaves it a loop with no exit but its end. Every other row runs with all
-    // its checks.
+    // Both branches make the same calls with the same values. In a row whose counters stay
+    // within the Integer range, as every row does once the start values have fitted an
+    // Integer, the counters reach the calls through an Integer, and the conversions of x and
+    // y to Integer and the steps of x provably pass; the optimiser sees the test and drops
+    // those checks from that copy, which leaves it a loop with no exit but its end. Every
+    // other row runs the copy with all its checks.
     constexpr Long kIntegerLargest = std::numeric_limits<forms::Integer>::max();
     if (lastColumn <= kIntegerLargest && y <= kIntegerLargest) {
       detail::sampleRow<true>(form, y, lastColumn);
