@@ -3,7 +3,7 @@
 #include <array>
 
 #include "assets/icon.h"
-#include "assets/picture.h"
+#include "assets/picture_runs.h"
 #include "detect/color_click.h"
 #include "forms/fault_view.h"
 
@@ -21,7 +21,7 @@ constexpr std::array<ControlDescription, 3> kControls = {{
      "Result",
      "The red samples of the picture as black dots, all other samples as white dots, "
      "and the box around the red samples in red"},
-    {"Picture1", ControlClass::PictureBox,    "",           {120, 120, 4860, 3660},    0,   ScaleMode::Pixels, &assets::sourcePictureBmp, true,
+    {"Picture1", ControlClass::PictureBox,    "",           {120, 120, 4860, 3660},    0,   ScaleMode::Pixels, &assets::sourcePictureRuns, true,
      "Picture",
      "The picture that is searched: a blue, a green and a red disc on a light-blue background"},
     {"color",    ControlClass::CommandButton, "Fine color", {5040, 120, 1215, 615},    1,   ScaleMode::None,   nullptr,                   false,

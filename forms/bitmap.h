@@ -17,9 +17,10 @@ struct DecodedPicture {
   std::vector<Pixel> pixels;
 };
 
-// Reads an uncompressed bitmap file of 24 or 32 bits a pixel, stored bottom-up or top-down.
-// Anything else, or a file that is cut short or claims impossible sizes, raises
-// std::invalid_argument.
+// Reads a bitmap file: uncompressed of 24 or 32 bits a pixel, or of 8 bits a pixel with a
+// palette, uncompressed or as runs of equal pixels (the standard 8-bit run-length coding),
+// stored bottom-up or, if uncompressed, top-down. Anything else, or a file that is cut short,
+// claims impossible sizes or draws past its edges, raises std::invalid_argument.
 DecodedPicture decodeBitmap(std::span<const std::uint8_t> file);
 
 }  // namespace forms

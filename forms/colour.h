@@ -14,13 +14,24 @@ namespace forms {
 // A pixel of a backing image: 0xAARRGGBB, alpha always 0xFF.
 using Pixel = std::uint32_t;
 
-inline constexpr Pixel toPixel(Colour colour) {
-  const auto c = static_cast<std::uint32_t>(colour);
-  return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+namespace detail {
+
+// The bytes of a 32-bit value in the reverse order. Written with shifts, which the compiler
+// turns into the processor's byte swap.
+inline constexpr std::uint32_t reverseBytes(std::uint32_t v) {
+  return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
 }
 
+}  // namespace detail
+
+// 0x??BBGGRR reversed is 0xRRGGBB??; shifted down a byte, it is the pixel's 0x00RRGGBB.
+inline constexpr Pixel toPixel(Colour colour) {
+  return 0xFF000000u | (detail::reverseBytes(static_cast<std::uint32_t>(colour)) >> 8);
+}
+
+// 0xAARRGGBB reversed is 0xBBGGRRAA; shifted down a byte, it is the colour value 0x00BBGGRR.
 inline constexpr Colour fromPixel(Pixel pixel) {
-  return static_cast<Colour>(((pixel >> 16) & 0xFFu) | (pixel & 0xFF00u) | ((pixel & 0xFFu) << 16));
+  return static_cast<Colour>(detail::reverseBytes(pixel) >> 8);
 }
 
 }  // namespace forms

@@ -59,13 +59,17 @@ inline Integer toInteger(Long value) {
   return static_cast<Integer>(value);
 }
 
-// The step of a loop counter: a + b, if the sum stays a Long.
+// The step of a loop counter: a + b, if the sum stays a Long. The test compares with the
+// limit instead of asking the processor for its overflow flag: written so, it tells the
+// optimiser that a counter stepped upwards only grows, which lets it prove the test passes
+// where the counter's bound is known.
 inline Long addChecked(Long a, Long b) {
-  Long sum = 0;
-  if (__builtin_add_overflow(a, b, &sum)) [[unlikely]] {
+  constexpr Long kLargest = std::numeric_limits<Long>::max();
+  constexpr Long kSmallest = std::numeric_limits<Long>::min();
+  if (b >= 0 ? a > kLargest - b : a < kSmallest - b) [[unlikely]] {
     raiseOverflow();
   }
-  return sum;
+  return a + b;
 }
 
 // r + 256·g + 65536·b, if the value fits a Long.

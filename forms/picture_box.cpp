@@ -7,17 +7,7 @@
 
 namespace forms {
 
-namespace {
-constexpr long kNothingLow = std::numeric_limits<long>::max();
-constexpr long kNothingHigh = std::numeric_limits<long>::min();
-}  // namespace
-
-PictureBoxCore::PictureBoxCore(const ControlDescription& description)
-    : description_(&description),
-      changedLeft_(kNothingLow),
-      changedTop_(kNothingLow),
-      changedRight_(kNothingHigh),
-      changedBottom_(kNothingHigh) {
+PictureBoxCore::PictureBoxCore(const ControlDescription& description) : description_(&description) {
   if (description.kind != ControlClass::PictureBox)
     throw std::invalid_argument(std::string(description.name) + " is not a picture box");
   if (description.scaleMode != ScaleMode::Pixels)
@@ -35,18 +25,20 @@ PixelSize PictureBoxCore::innerSize(int frame) const {
 
 void PictureBoxCore::attach(Pixel* pixels, std::ptrdiff_t stride, PixelSize size,
                             Pixel background) {
+  if (size.width < 0 || size.height < 0 || size.width >= kFar || size.height >= kFar)
+    throw std::invalid_argument("a picture box cannot be that large");
   pixels_ = pixels;
   stride_ = stride;
-  width_ = size.width;
-  height_ = size.height;
+  width_ = static_cast<std::size_t>(size.width);
+  height_ = static_cast<std::size_t>(size.height);
   scaleWidth_ = static_cast<float>(size.width);
   scaleHeight_ = static_cast<float>(size.height);
-  for (int y = 0; y < height_; ++y) {
+  for (int y = 0; y < size.height; ++y) {
     Pixel* row = pixels_ + y * stride_;
-    std::fill(row, row + width_, background);
+    std::fill(row, row + size.width, background);
     if (picture_ && y < picture_->height) {
       const Pixel* from = picture_->pixels.data() + static_cast<std::size_t>(y) * picture_->width;
-      std::copy(from, from + std::min(width_, picture_->width), row);
+      std::copy(from, from + std::min(size.width, picture_->width), row);
     }
   }
   picture_.reset();
@@ -58,10 +50,20 @@ Status PictureBoxCore::line(OptionWord option, Single x1, Single y1, Single x2, 
   if (option != kLinePlain)
     return kInvalidArgument;
   const Pixel pixel = toPixel(colour);
-  rasterLine(x1, y1, x2, y2, width_, height_, [&](int x, int y) {
-    pixels_[y * stride_ + x] = pixel;
-    changed(x, y);
-  });
+  // The line's own rectangle is kept apart and added once: its two corners bound it.
+  int left = static_cast<int>(width_), top = static_cast<int>(height_), right = -1, bottom = -1;
+  rasterLine(x1, y1, x2, y2, static_cast<int>(width_), static_cast<int>(height_),
+             [&](int x, int y) {
+               pixels_[y * stride_ + x] = pixel;
+               left = std::min(left, x);
+               top = std::min(top, y);
+               right = std::max(right, x);
+               bottom = std::max(bottom, y);
+             });
+  if (right >= 0) {
+    note({true, left, top, nullptr, 0});
+    note({true, right, bottom, nullptr, 0});
+  }
   return kOk;
 }
 
@@ -72,8 +74,8 @@ std::optional<PixelRect> PictureBoxCore::takeChanged() {
                      static_cast<int>(changedRight_ - changedLeft_ + 1),
                      static_cast<int>(changedBottom_ - changedTop_ + 1)};
   }
-  changedLeft_ = changedTop_ = kNothingLow;
-  changedRight_ = changedBottom_ = kNothingHigh;
+  changedLeft_ = changedTop_ = kNothingLeft;
+  changedRight_ = changedBottom_ = 0;
   return area;
 }
 

@@ -44,7 +44,7 @@ class PictureBoxCore {
 
   const Pixel* pixels() const { return pixels_; }
   std::ptrdiff_t stride() const { return stride_; }
-  PixelSize size() const { return {width_, height_}; }
+  PixelSize size() const { return {static_cast<int>(width_), static_cast<int>(height_)}; }
 
   // The forms services of a picture box. Every call returns a status.
   std::string_view name() const { return description_->name; }
@@ -63,8 +63,8 @@ class PictureBoxCore {
 
   // The colour at (x, y); -1 outside the inner area.
   FORMS_HOT Status point(Single x, Single y, Colour& colour) const {
-    int ix = 0, iy = 0;
-    colour = inside(x, y, ix, iy) ? fromPixel(pixels_[iy * stride_ + ix]) : Colour{-1};
+    const Located at = locate(x, y);
+    colour = at.inside ? fromPixel(at.pixels[at.offset]) : Colour{-1};
     return kOk;
   }
 
@@ -73,11 +73,10 @@ class PictureBoxCore {
     if (option != kPSetPlain) [[unlikely]] {
       return kInvalidArgument;
     }
-    int ix = 0, iy = 0;
-    if (inside(x, y, ix, iy)) {
-      pixels_[iy * stride_ + ix] = toPixel(colour);
-      changed(ix, iy);
-    }
+    const Located at = locate(x, y);
+    if (at.inside)
+      at.pixels[at.offset] = toPixel(colour);
+    note(at);
     return kOk;
   }
 
@@ -90,35 +89,68 @@ class PictureBoxCore {
   std::optional<PixelRect> takeChanged();
 
  private:
-  // Whether (x, y) lies in the inner area, and the pixel it falls in.
-  FORMS_HOT bool inside(Single x, Single y, int& ix, int& iy) const {
-    // The comparisons are false for NaN. Non-negative coordinates truncate to their pixel.
-    if (!(x >= 0.0f && y >= 0.0f && x < scaleWidth_ && y < scaleHeight_))
-      return false;
-    ix = static_cast<int>(x);
-    iy = static_cast<int>(y);
-    return true;
+  // Where a point falls: whether it lies in the inner area, and if it does, its pixel's
+  // column and row, and its offset in the image.
+  struct Located {
+    bool inside;
+    int x, y;
+    Pixel* pixels;
+    std::ptrdiff_t offset;
+  };
+
+  // The locate step of every pixel call. It reads every field it needs and tests with
+  // arithmetic instead of branches, so that the three reads of one point share one locate
+  // step, and so that the part that depends on y alone is worked out once per row: a row
+  // outside the area is taken as 0 pixels wide.
+  FORMS_HOT Located locate(Single x, Single y) const {
+    const int ix = pixelOf(x), iy = pixelOf(y);
+    const std::size_t insideY = static_cast<std::size_t>(iy) < height_;
+    const std::size_t rowWidth = width_ & (0 - insideY);
+    return {static_cast<std::size_t>(ix) < rowWidth, ix, iy, pixels_, iy * stride_ + ix};
   }
-  FORMS_HOT void changed(long x, long y) {
-    changedLeft_ = std::min(changedLeft_, x);
-    changedRight_ = std::max(changedRight_, x);
-    changedTop_ = std::min(changedTop_, y);
-    changedBottom_ = std::max(changedBottom_, y);
+
+  // The column or row that a coordinate falls in, or -1 if it is negative, NaN or beyond any
+  // area. A coordinate from 0 up to a whole number n lies below n exactly when its truncation
+  // does, so the area's test can be made on whole numbers. The comparisons come first, so
+  // that the truncation is defined for every input. When the coordinate is an Integer
+  // converted to Single, the optimiser works all of this out on the Integer.
+  FORMS_HOT static int pixelOf(Single coordinate) {
+    const bool near = (coordinate >= 0.0f) & (coordinate < kFar);
+    return near ? static_cast<int>(coordinate) : -1;
+  }
+  // Beyond any area: the attached image is smaller in both directions.
+  static constexpr Single kFar = 1 << 30;
+
+  // Adds a located point to the rectangle of what drawing changed, if it lies inside. There
+  // is no branch, and the bounds are written on every call: that lets the optimiser hold them
+  // in registers through a loop of calls and store them once at its end. A point outside
+  // turns into one that changes no bound.
+  FORMS_HOT void note(const Located& at) {
+    const std::size_t outside = at.inside ? 0 : ~std::size_t{0};
+    const auto x = static_cast<std::size_t>(at.x), y = static_cast<std::size_t>(at.y);
+    changedLeft_ = std::min(changedLeft_, x | outside);
+    changedTop_ = std::min(changedTop_, y | outside);
+    changedRight_ = std::max(changedRight_, x & ~outside);
+    changedBottom_ = std::max(changedBottom_, y & ~outside);
   }
 
   const ControlDescription* description_;
   std::optional<DecodedPicture> picture_;
 
-  // The counts and bounds are longs, not ints: the pixels are unsigned ints, and a value of
-  // the same size could alias them, which would keep the optimiser from holding these in
-  // registers across the pixel stores of a run.
+  // The fields that a run reads or writes in its loop are of types that cannot alias the
+  // pixels (unsigned ints), so that the optimiser can hold them in registers across the
+  // pixel stores: an int would do for each, but would keep them in memory.
   long references_ = 0;
-  long changedLeft_, changedTop_, changedRight_, changedBottom_;
+  // The rectangle of what drawing changed, its corners included. Left above right means
+  // nothing changed.
+  static constexpr std::size_t kNothingLeft = ~std::size_t{0};
+  std::size_t changedLeft_ = kNothingLeft, changedTop_ = kNothingLeft;
+  std::size_t changedRight_ = 0, changedBottom_ = 0;
 
   Pixel* pixels_ = nullptr;
   std::ptrdiff_t stride_ = 0;
-  int width_ = 0, height_ = 0;
-  float scaleWidth_ = 0, scaleHeight_ = 0;
+  std::size_t width_ = 0, height_ = 0;
+  Single scaleWidth_ = 0, scaleHeight_ = 0;
 };
 
 }  // namespace forms

@@ -37,8 +37,11 @@ inline std::int64_t divideRounded(std::int64_t n, std::int64_t d) {
 }  // namespace detail
 
 // Paints a solid line, one pixel wide, from (x1, y1) to (x2, y2), both end points included.
-// Each step along the longer axis paints the pixel nearest to the ideal line. A line and its
-// reverse paint the same pixels. Pixels outside width × height are skipped.
+// Each step along the longer axis paints the pixel nearest to the ideal line: k steps from the
+// first end, the other coordinate moves by k·rise/run rounded, halves upwards. That quotient
+// is worked out once, at the first pixel painted, and then carried from step to step with its
+// remainder, so that no step divides. A line and its reverse paint the same pixels. Pixels
+// outside width × height are skipped.
 template <class PaintPixel>
 void rasterLine(Single x1, Single y1, Single x2, Single y2, int width, int height,
                 PaintPixel&& paint) {
@@ -61,15 +64,36 @@ void rasterLine(Single x1, Single y1, Single x2, Single y2, int width, int heigh
   const std::int64_t rise = minor1 - minor0;
   const std::int64_t first = std::max<std::int64_t>(major0, 0);
   const std::int64_t last = std::min<std::int64_t>(major1, majorLimit - 1);
-  for (std::int64_t major = first; major <= last; ++major) {
-    const std::int64_t minor =
-        run == 0 ? minor0 : minor0 + detail::divideRounded((major - major0) * rise, run);
-    if (minor < 0 || minor >= minorLimit)
-      continue;
-    if (steep) {
-      paint(static_cast<int>(minor), static_cast<int>(major));
-    } else {
-      paint(static_cast<int>(major), static_cast<int>(minor));
+  if (first > last)
+    return;
+
+  // The other coordinate at `first`, and the remainder of its rounding, kept in 0 ≤ remainder
+  // < 2·run: the quotient is (2·k·rise + run) / (2·run) rounded down. As |rise| ≤ run, a step
+  // of 2·rise moves the remainder past either end at most once. A line of one pixel has run 0
+  // and rise 0, and the quotient stays 0.
+  const std::int64_t modulus = std::max<std::int64_t>(2 * run, 1);
+  std::int64_t minor =
+      minor0 + detail::divideRounded((first - major0) * rise, std::max<std::int64_t>(run, 1));
+  std::int64_t remainder =
+      run == 0 ? 0 : 2 * (first - major0) * rise + run - 2 * run * (minor - minor0);
+  const std::int64_t step = 2 * rise;
+  for (std::int64_t major = first;; ++major) {
+    if (minor >= 0 && minor < minorLimit) {
+      if (steep) {
+        paint(static_cast<int>(minor), static_cast<int>(major));
+      } else {
+        paint(static_cast<int>(major), static_cast<int>(minor));
+      }
+    }
+    if (major == last)
+      break;
+    remainder += step;
+    if (remainder >= modulus) {
+      remainder -= modulus;
+      ++minor;
+    } else if (remainder < 0) {
+      remainder += modulus;
+      --minor;
     }
   }
 }

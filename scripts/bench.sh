@@ -1,23 +1,69 @@
 #!/usr/bin/env bash
-# Builds the release preset and runs every benchmark: the cost of a click against the floor,
-# the cost per sample as the picture grows, start-up time and memory against a bare Qt
-# window under Xvfb, and start-up time on X11, through XWayland and on Wayland. With --smoke,
-# each runs once, briefly, only to show that it still works.
+# Builds the release preset and runs every benchmark: the cost of a click against the floor
+# (in time, and in instructions counted by callgrind), the cost per sample as the picture
+# grows, the start-up time and memory against a bare Qt window, and the time from a click to
+# the changed pixels on the screen against the same bare window, both under Xvfb, and the
+# start-up time on X11, through XWayland and on Wayland. Each figure with a goal is printed as
+# a ratio with its goal. With --smoke, each runs once, briefly, only to show that it still
+# works.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-pairs=10
-click_args=()
+pairs=30
+session_pairs=10
+click_pairs=16
+clicks=11
+counted_runs=20
+rounds=2000
+click_args=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
 if [ "${1:-}" = "--smoke" ]; then
   pairs=1
+  session_pairs=1
+  click_pairs=1
+  clicks=2
+  counted_runs=1
+  rounds=20
   click_args=(--benchmark_min_time=0.001 --benchmark_filter='click|floor|growth/(320|1024)')
 fi
 
 cmake --preset release >/dev/null
 cmake --build --preset release --target fine-color fine-color-click-bench \
-  fine-color-bare-window fine-color-startup-bench fine-color-session-startup-bench >/dev/null
-echo "machine: $(nproc) cores, $(date -u +%Y-%m-%d)"
-build/release/bench/fine-color-click-bench --benchmark_color=false "${click_args[@]}"
-build/release/bench/fine-color-startup-bench build/release/app/fine-color \
-  build/release/bench/fine-color-bare-window "$pairs"
-build/release/bench/fine-color-session-startup-bench build/release/app/fine-color "$pairs"
+  fine-color-bare-window fine-color-startup-bench fine-color-click-latency-bench \
+  fine-color-session-startup-bench >/dev/null
+bin=build/release/bench
+echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs), $(date -u +%Y-%m-%d)"
+
+echo "== one click, in time"
+"$bin/fine-color-click-bench" --benchmark_color=false "${click_args[@]}"
+# The same ratio with the click and the floor timed in turn, which a change of load on the
+# machine cannot tilt.
+"$bin/fine-color-click-bench" --interleaved "$rounds" 2>/dev/null
+
+# Instructions are counted for the runs alone, after a first run has touched everything.
+echo "== one click, in instructions (callgrind)"
+if command -v valgrind >/dev/null; then
+  out=$(mktemp -d)
+  for which in click floor; do
+    valgrind --tool=callgrind --callgrind-out-file="$out/$which" --collect-atstart=no \
+      "--toggle-collect=*counted*" "$bin/fine-color-click-bench" --instructions "$which" \
+      "$counted_runs" >/dev/null 2>&1
+  done
+  click=$(awk '/^summary:/ {print $2}' "$out/click")
+  floor=$(awk '/^summary:/ {print $2}' "$out/floor")
+  rm -rf "$out"
+  awk -v c="$click" -v f="$floor" -v n="$counted_runs" 'BEGIN {
+    printf "instructions per click: %d, floor %d; ratio click/floor: %.2f (goal <= 3.0)\n",
+      c / n, f / n, c / f }'
+else
+  echo "valgrind is missing: no instruction count"
+fi
+
+echo "== start-up"
+"$bin/fine-color-startup-bench" build/release/app/fine-color "$bin/fine-color-bare-window" "$pairs"
+
+echo "== click to pixels"
+"$bin/fine-color-click-latency-bench" build/release/app/fine-color "$bin/fine-color-bare-window" \
+  "$click_pairs" "$clicks"
+
+echo "== start-up on X11, through XWayland and on Wayland"
+"$bin/fine-color-session-startup-bench" build/release/app/fine-color "$session_pairs"

@@ -9,8 +9,9 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format
   # The toolkit: widgets, the offscreen, X11 and Wayland platform plugins.
   qt6-base-dev qt6-qpa-plugins qt6-wayland libgl-dev libxcb1-dev
-  # The test and benchmark libraries.
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # The test and benchmark libraries; the instruction counter, whose ratio stays put on a
+  # busy machine; XTEST, through which the click-to-pixels benchmark clicks.
+  googletest libgtest-dev libgmock-dev libbenchmark-dev valgrind libxcb-xtest0-dev
   # The end-to-end test: a real X server, a window manager and the means to drive it.
   xvfb openbox xdotool wmctrl x11-utils imagemagick
   # The end-to-end tests on Wayland: a compositor with an X11 backend, and XWayland.

@@ -1,5 +1,6 @@
 #include "forms/qt/picture_box.h"
 
+#include <QFocusEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -34,6 +35,14 @@ PictureBoxWidget::PictureBoxWidget(PictureBoxCore& box, QWidget* parent)
 
 void PictureBoxWidget::showChanged(const PixelRect& area) {
   update(QRect(area.left, area.top, area.width, area.height).translated(contentsRect().topLeft()));
+}
+
+void PictureBoxWidget::focusInEvent(QFocusEvent* event) {
+  event->accept();
+}
+
+void PictureBoxWidget::focusOutEvent(QFocusEvent* event) {
+  event->accept();
 }
 
 void PictureBoxWidget::paintEvent(QPaintEvent* event) {

@@ -28,6 +28,11 @@ class PictureBoxWidget : public QFrame {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // The box shows no focus indication: its sunken panel looks the same with the focus and
+  // without it. So a change of focus repaints nothing, where the toolkit would repaint the
+  // whole box.
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   PictureBoxCore& box_;

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QImageReader>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -58,6 +59,14 @@ QColor face(const PictureBoxWidget& box) {
   return box.palette().color(QPalette::Button);
 }
 
+// The whole widget as it paints itself now, frame included, onto a background of one colour.
+QImage rendered(QWidget& widget) {
+  QImage image(widget.size(), QImage::Format_RGB32);
+  image.fill(Qt::magenta);
+  widget.render(&image);
+  return image;
+}
+
 int pixelsOtherThan(const QImage& image, QColor colour) {
   int count = 0;
   for (int y = 0; y < image.height(); ++y) {
@@ -66,6 +75,20 @@ int pixelsOtherThan(const QImage& image, QColor colour) {
   }
   return count;
 }
+
+// Records the paint events that reach a widget, with the area each one repaints.
+class PaintLog : public QObject {
+ public:
+  explicit PaintLog(QWidget& widget) { widget.installEventFilter(this); }
+  QList<QRegion> regions;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint)
+      regions.append(static_cast<QPaintEvent*>(event)->region());
+    return false;
+  }
+};
 
 }  // namespace
 
@@ -235,6 +258,47 @@ class Form1Test : public QObject {
     QCOMPARE(window_->findChild<QWidget*>("Picture1")->geometry(), QRect(8, 8, 324, 244));
     QCOMPARE(window_->findChild<QWidget*>("color")->geometry(), QRect(336, 8, 81, 41));
     QCOMPARE(window_->findChild<QWidget*>("Picture2")->geometry(), QRect(8, 256, 324, 241));
+  }
+
+  void aClickRepaintsOnlyTheRectangleDrawnIn() {
+    // The run reads Picture1 and draws dots from (1, 1) to (319, 235) of Picture2's inner
+    // area, which starts 2 pixels inside the frame; the first click also takes the focus
+    // from Picture1 to the button.
+    QApplication::processEvents();
+    PaintLog log1(picture1()), log2(picture2());
+    clickColor();
+    QApplication::processEvents();
+    QCOMPARE(QApplication::focusWidget(), &color());
+    QCOMPARE(log1.regions.size(), 0);
+    QCOMPARE(log2.regions, QList<QRegion>{QRegion(QRect(2 + 1, 2 + 1, 319, 235))});
+
+    log2.regions.clear();
+    clickColor();
+    QApplication::processEvents();
+    QCOMPARE(log1.regions.size(), 0);
+    QCOMPARE(log2.regions, QList<QRegion>{QRegion(QRect(2 + 1, 2 + 1, 319, 235))});
+    verifyResultShown();
+  }
+
+  void movingTheFocusRepaintsNoPictureBox() {
+    clickColor();
+    QApplication::processEvents();
+    // The boxes look the same with the focus and without it, so there is nothing to repaint.
+    // Rendering paints the box afresh, as a repaint would.
+    const QImage shown1 = rendered(picture1()), shown2 = rendered(picture2());
+    PaintLog log1(picture1()), log2(picture2());
+    QWidget* order[] = {&picture2(), &picture1(), &color(), &picture2(), &picture1()};
+    for (QWidget* next : order) {
+      next->setFocus(Qt::TabFocusReason);
+      QApplication::processEvents();
+      QCOMPARE(QApplication::focusWidget(), next);
+      QCOMPARE(log1.regions.size(), 0);
+      QCOMPARE(log2.regions.size(), 0);
+      QCOMPARE(rendered(picture1()), shown1);
+      QCOMPARE(rendered(picture2()), shown2);
+      log1.regions.clear();
+      log2.regions.clear();
+    }
   }
 
   void drawingSurvivesARepaint() {

@@ -56,6 +56,10 @@ TEST(Convert, LongToIntegerAndCounterStepAreChecked) {
 
   EXPECT_EQ(forms::addChecked(2147483644, 3), 2147483647);
   EXPECT_THROW(forms::addChecked(2147483645, 3), forms::OverflowError);
+  EXPECT_EQ(forms::addChecked(-2147483645, -3), -2147483647 - 1);
+  EXPECT_THROW(forms::addChecked(-2147483646, -3), forms::OverflowError);
+  EXPECT_EQ(forms::addChecked(-2147483647 - 1, 2147483647), -1);
+  EXPECT_EQ(forms::addChecked(2147483647, 0), 2147483647);
 }
 
 TEST(Convert, RgbComposesTheColourLayout) {
@@ -103,6 +107,17 @@ TEST(BoundBelow, FlagsLeftByEarlierWorkAreNotBlamedOnTheSubtraction) {
   // Underflow and inexact results are not faults.
   EXPECT_EQ(forms::boundBelow(std::numeric_limits<float>::denorm_min()), -1);
   EXPECT_EQ(forms::boundBelow(1e-30f), -1);
+}
+
+TEST(BoundBelow, LeavesNoFlagRaised) {
+  // The library raises some flags with SSE arithmetic and others through the x87 unit; both
+  // are cleared.
+  std::feraiseexcept(FE_ALL_EXCEPT);
+  EXPECT_EQ(forms::boundBelow(320.0f), 319);
+  EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
+  EXPECT_THROW(forms::boundBelow(std::numeric_limits<float>::signaling_NaN()),
+               forms::FloatingPointError);
+  EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
 #include "forms/bitmap.h"
+#include "forms/colour.h"
 #include "forms/errors.h"
 #include "forms/form.h"
 #include "forms/picture_box.h"
@@ -83,6 +85,69 @@ TEST(Bitmap, RefusesWhatItCannotShow) {
       damaged([](auto& f) { f[30] = 1; }),               // Compressed.
       damaged([](auto& f) { f[21] = 0x7F; }),            // An absurd width.
       damaged([](auto& f) { f[10] = 0xFF; }),            // Pixels past the end.
+  };
+  for (std::size_t i = 0; i < files.size(); ++i)
+    EXPECT_THROW(forms::decodeBitmap(files[i]), std::invalid_argument) << i;
+}
+
+// A bitmap file of 3 × 2 pixels, 8 bits a pixel, with a palette of red and blue, whose pixel
+// data (rows from the bottom) is the given bytes, coded as runs or not.
+std::vector<std::uint8_t> palettedBitmap(std::vector<std::uint8_t> data, bool runs,
+                                         std::int32_t height = 2) {
+  std::vector<std::uint8_t> file(54 + 8 + data.size(), 0);
+  auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+      file[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  for (std::size_t i = 0; i < data.size(); ++i)
+    file[54 + 8 + i] = data[i];
+  file[0] = 'B';
+  file[1] = 'M';
+  put32(10, 54 + 8);
+  put32(14, 40);
+  put32(18, 3);
+  put32(22, static_cast<std::uint32_t>(height));
+  file[26] = 1;
+  file[28] = 8;
+  put32(30, runs ? 1 : 0);
+  put32(46, 2);
+  put32(54, 0x00FF0000);  // Entry 0: red, as blue, green, red, unused.
+  put32(58, 0x000000FF);  // Entry 1: blue.
+  put32(2, static_cast<std::uint32_t>(file.size()));
+  return file;
+}
+
+TEST(Bitmap, ReadsPalettePicturesPlainAndAsRuns) {
+  constexpr Pixel kRed = 0xFFFF0000, kBlue = 0xFF0000FF;
+  // Top row red, blue, red; bottom row blue, blue, red.
+  const std::vector<Pixel> expected = {kRed, kBlue, kRed, kBlue, kBlue, kRed};
+  const std::vector<std::vector<std::uint8_t>> files = {
+      palettedBitmap({1, 1, 0, 0, 0, 1, 0, 0}, false),
+      // A run of two, a run of one and the end of the line; three entries as they are, one
+      // byte of padding, and the end of the picture.
+      palettedBitmap({2, 1, 1, 0, 0, 0, 0, 3, 0, 1, 0, 0, 0, 1}, true),
+      // The same with a move over the bottom row's first two pixels, which keep entry 0.
+      palettedBitmap({0, 2, 2, 0, 1, 0, 0, 0, 0, 3, 0, 1, 0, 0, 0, 1}, true),
+  };
+  const std::vector<std::vector<Pixel>> expectations = {
+      expected, expected, {kRed, kBlue, kRed, kRed, kRed, kRed}};
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const forms::DecodedPicture picture = forms::decodeBitmap(files[i]);
+    EXPECT_EQ(picture.width, 3);
+    EXPECT_EQ(picture.height, 2);
+    EXPECT_EQ(picture.pixels, expectations[i]) << i;
+  }
+}
+
+TEST(Bitmap, RefusesRunsThatDoNotFit) {
+  const std::vector<std::vector<std::uint8_t>> files = {
+      palettedBitmap({4, 1, 0, 1}, true),                          // Past the row's end.
+      palettedBitmap({3, 1, 0, 0, 3, 1, 0, 0, 1, 1, 0, 1}, true),  // Past the top row.
+      palettedBitmap({3, 1, 0, 0, 3, 1}, true),                    // No end of the picture.
+      palettedBitmap({0, 3, 0, 1}, true),                          // Absolute run cut short.
+      palettedBitmap({3, 2, 0, 1}, true),                          // No such palette entry.
+      palettedBitmap({3, 1, 0, 0, 3, 1, 0, 1}, true, -2),          // Runs stored from the top.
+      palettedBitmap({1, 1}, false),                               // Plain rows cut short.
   };
   for (std::size_t i = 0; i < files.size(); ++i)
     EXPECT_THROW(forms::decodeBitmap(files[i]), std::invalid_argument) << i;
@@ -198,6 +263,81 @@ TEST_F(FormTest, DrawingOutsideTheAreaIsNoErrorAndReadsGiveMinusOne) {
   // Option words other than the two plain ones are refused.
   EXPECT_EQ(box2().pset(0, 1, 1, 0), forms::kInvalidArgument);
   EXPECT_EQ(box2().line(2, 1, 1, 2, 2, 0), forms::kInvalidArgument);
+}
+
+TEST_F(FormTest, PointsFallInThePixelThatHoldsThem) {
+  // Picture2 is 6 × 5 pixels; its pixel (x, y) gets the value 16·y + x.
+  for (int y = 0; y < 5; ++y) {
+    for (int x = 0; x < 6; ++x)
+      pixels2[y * 6 + x] = 0xFF000000u | static_cast<Pixel>(16 * y + x) << 16;
+  }
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float x, y;
+    forms::Colour expected;
+  };
+  const Case cases[] = {
+      {0, 0, 0},
+      {-0.0f, -0.0f, 0},
+      {5.99f, 4.99f, 16 * 4 + 5},
+      {2.5f, 1.0f, 18},
+      {1e-40f, 3, 48},
+      {-1e-40f, 3, -1},
+      {-0.5f, 0, -1},
+      {6, 0, -1},
+      {0, 5, -1},
+      {nan, 0, -1},
+      {0, nan, -1},
+      {inf, 0, -1},
+      {-inf, 0, -1},
+      {0, -inf, -1},
+      {1073741824.0f, 0, -1},
+      {4294967296.0f, 0, -1},
+      {-2147483648.0f, 0, -1},
+      {1e30f, 1e30f, -1},
+  };
+  for (const Case& c : cases) {
+    forms::Colour read = 0;
+    EXPECT_EQ(box2().point(c.x, c.y, read), forms::kOk);
+    EXPECT_EQ(read, c.expected) << c.x << ", " << c.y;
+  }
+}
+
+TEST_F(FormTest, TheChangedRectangleHoldsEveryPixelDrawnInAnyOrder) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  box2().pset(forms::kPSetPlain, 4, 1, 0);
+  box2().pset(forms::kPSetPlain, -1, 4, 0);  // Outside: no part of the rectangle.
+  box2().pset(forms::kPSetPlain, nan, nan, 0);
+  box2().pset(forms::kPSetPlain, 2, 3, 0);
+  box2().pset(forms::kPSetPlain, 3, 2, 0);
+  EXPECT_EQ(box2().takeChanged(), (PixelRect{2, 1, 3, 3}));
+  EXPECT_FALSE(box2().takeChanged().has_value());
+  // A line adds the part of it that lies inside, clipped.
+  box2().line(forms::kLinePlain, -3, 4, 10, 4, 0);
+  box2().pset(forms::kPSetPlain, 0, 0, 0);
+  EXPECT_EQ(box2().takeChanged(), (PixelRect{0, 0, 6, 5}));
+  box2().line(forms::kLinePlain, 5, -2, 5, 2, 0);
+  EXPECT_EQ(box2().takeChanged(), (PixelRect{5, 0, 1, 3}));
+}
+
+TEST(Colour, ValuesAndPixelsSwapRedAndBlue) {
+  struct Case {
+    forms::Colour colour;
+    Pixel pixel;
+  };
+  const Case cases[] = {
+      {0x000000, 0xFF000000u}, {0xFFFFFF, 0xFFFFFFFFu}, {0x0000FF, 0xFFFF0000u},
+      {0x00FF00, 0xFF00FF00u}, {0xFF0000, 0xFF0000FFu}, {0x563412, 0xFF123456u},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(forms::toPixel(c.colour), c.pixel) << c.colour;
+    EXPECT_EQ(forms::fromPixel(c.pixel), c.colour) << c.colour;
+    // The high byte of a colour value carries no colour, and alpha is no part of one.
+    EXPECT_EQ(forms::toPixel(c.colour | static_cast<forms::Colour>(0xAB000000u)), c.pixel);
+    EXPECT_EQ(forms::fromPixel(c.pixel & 0x00FFFFFFu), c.colour);
+  }
+  EXPECT_EQ(forms::toPixel(-1), 0xFFFFFFFFu);
 }
 
 TEST_F(FormTest, AClickRunsTheHandlerAndShowsOnlyWhatItChanged) {

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "assets/picture.h"
+#include "assets/picture_runs.h"
+#include "forms/bitmap.h"
 #include "tests/support/bitmap.h"
 #include "tests/support/generated.h"
 
@@ -114,6 +116,25 @@ TEST(Picture, DiscsHaveTheirBoundingBoxes) {
   EXPECT_TRUE(same(boxes[0x0000FF], 67, 125, 118, 178));
   EXPECT_TRUE(same(boxes[0xFF0000], 33, 89, 24, 79));
   EXPECT_TRUE(same(boxes[0x00FF00], 176, 230, 30, 86));
+}
+
+TEST(Picture, TheProgramsRunsHoldExactlyThePixelsOfTheFile) {
+  const auto runs = assets::sourcePictureRuns();
+  EXPECT_LT(runs.size(), 16u * 1024);
+  const forms::DecodedPicture carried = forms::decodeBitmap(runs);
+  const forms::DecodedPicture file = forms::decodeBitmap(assets::sourcePictureBmp());
+  ASSERT_EQ(carried.width, 320);
+  ASSERT_EQ(carried.height, 240);
+  EXPECT_EQ(carried.pixels, file.pixels);
+  // And the file's pixels are the picture's colours, read here independently.
+  const Bitmap picture(assets::sourcePictureBmp());
+  for (int y = 0; y < 240; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const Rgb c = picture.at(x, y);
+      const auto rgb = static_cast<forms::Pixel>(c.r << 16 | c.g << 8 | c.b);
+      ASSERT_EQ(carried.pixels[y * 320 + x], 0xFF000000u | rgb) << x << ", " << y;
+    }
+  }
 }
 
 // CTest names the folder of the generated files; run by hand without it, the test is skipped.

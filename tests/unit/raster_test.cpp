@@ -96,4 +96,43 @@ TEST(RasterLine, FractionalCoordinatesFallInTheirPixelAndNaNPaintsNothing) {
   EXPECT_TRUE(line(1, 1, 3, nan).empty());
 }
 
+// Every line between two points of a small grid around the area paints exactly the pixels of
+// the rounding rule, worked out here with a division for each step: along the longer axis,
+// the pixel nearest to the ideal line, halves rounded upwards.
+TEST(RasterLine, EveryStepTakesTheRoundedPixel) {
+  auto floorDiv = [](long long n, long long d) {
+    return n / d - (n % d != 0 && (n < 0) != (d < 0));
+  };
+  auto expected = [&](int x1, int y1, int x2, int y2, int w, int h) {
+    Pixels out;
+    const bool steep = std::abs(y2 - y1) > std::abs(x2 - x1);
+    long long a0 = steep ? y1 : x1, b0 = steep ? x1 : y1, a1 = steep ? y2 : x2,
+              b1 = steep ? x2 : y2;
+    if (a0 > a1) {
+      std::swap(a0, a1);
+      std::swap(b0, b1);
+    }
+    for (long long a = a0; a <= a1; ++a) {
+      const long long b =
+          a1 == a0 ? b0 : b0 + floorDiv(2 * (a - a0) * (b1 - b0) + (a1 - a0), 2 * (a1 - a0));
+      const long long x = steep ? b : a, y = steep ? a : b;
+      if (x >= 0 && x < w && y >= 0 && y < h)
+        out.insert({static_cast<int>(x), static_cast<int>(y)});
+    }
+    return out;
+  };
+  for (int x1 = -3; x1 <= 10; x1 += 1) {
+    for (int y1 = -2; y1 <= 7; y1 += 3) {
+      for (int x2 = -4; x2 <= 11; x2 += 1) {
+        for (int y2 = -3; y2 <= 8; y2 += 1) {
+          ASSERT_EQ(line(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
+                         static_cast<float>(y2)),
+                    expected(x1, y1, x2, y2, 8, 6))
+              << x1 << "," << y1 << " to " << x2 << "," << y2;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
