@@ -32,6 +32,24 @@ struct Palette {
   }
 };
 
+// Reads the uncoded rows of a picture, each padded to four bytes, into its pixels, whose rows
+// run from the top; `pixel` makes a pixel of the bytes that store it.
+template <class MakePixel>
+void readRows(std::span<const std::uint8_t> data, std::size_t bytesPerPixel, bool topDown,
+              DecodedPicture& out, MakePixel&& pixel) {
+  const auto width = static_cast<std::size_t>(out.width);
+  const auto rows = static_cast<std::size_t>(out.height);
+  const std::size_t stride = (width * bytesPerPixel + 3) / 4 * 4;
+  if (data.size() / stride < rows)
+    unreadable("the file is cut short");
+  for (std::size_t y = 0; y < rows; ++y) {
+    const std::uint8_t* in = data.data() + (topDown ? y : rows - 1 - y) * stride;
+    Pixel* row = out.pixels.data() + y * width;
+    for (std::size_t x = 0; x < width; ++x, in += bytesPerPixel)
+      row[x] = pixel(in);
+  }
+}
+
 // Paints the runs of an 8-bit run-length bitmap into the picture's pixels, whose rows run from
 // the top; the runs' rows come from the bottom, as they are stored. A run is painted at once.
 // Pixels that a move skips, or that a line leaves out before its end, keep palette entry 0.
@@ -126,32 +144,16 @@ DecodedPicture decodeBitmap(std::span<const std::uint8_t> file) {
       paintRuns(file.subspan(offset), palette, picture);
       return picture;
     }
-    const std::size_t stride = (static_cast<std::size_t>(width) + 3) / 4 * 4;
-    if ((file.size() - offset) / stride < static_cast<std::size_t>(rows))
-      unreadable("the file is cut short");
-    for (std::int32_t y = 0; y < rows; ++y) {
-      const std::size_t storedRow = static_cast<std::size_t>(topDown ? y : rows - 1 - y);
-      const std::uint8_t* in = file.data() + offset + storedRow * stride;
-      Pixel* out = picture.pixels.data() + static_cast<std::size_t>(y) * width;
-      for (std::int32_t x = 0; x < width; ++x)
-        out[x] = palette[in[x]];
-    }
+    readRows(file.subspan(offset), 1, topDown, picture,
+             [&](const std::uint8_t* in) { return palette[*in]; });
     return picture;
   }
 
-  const std::size_t bytesPerPixel = static_cast<std::size_t>(bits) / 8;
-  const std::size_t stride = (static_cast<std::size_t>(width) * bytesPerPixel + 3) / 4 * 4;
-  if ((file.size() - offset) / stride < static_cast<std::size_t>(rows))
-    unreadable("the file is cut short");
-  for (std::int32_t y = 0; y < rows; ++y) {
-    const std::size_t storedRow = static_cast<std::size_t>(topDown ? y : rows - 1 - y);
-    const std::uint8_t* in = file.data() + offset + storedRow * stride;
-    Pixel* out = picture.pixels.data() + static_cast<std::size_t>(y) * width;
-    for (std::int32_t x = 0; x < width; ++x, in += bytesPerPixel) {
-      // Blue, green, red: the bytes of a pixel in the file.
-      out[x] = 0xFF000000u | (Pixel{in[2]} << 16) | (Pixel{in[1]} << 8) | in[0];
-    }
-  }
+  // Blue, green, red: the bytes of a pixel in the file.
+  readRows(file.subspan(offset), static_cast<std::size_t>(bits) / 8, topDown, picture,
+           [](const std::uint8_t* in) {
+             return 0xFF000000u | (Pixel{in[2]} << 16) | (Pixel{in[1]} << 8) | in[0];
+           });
   return picture;
 }
 
