@@ -5,10 +5,12 @@
 // caption, rectangle, tab index, scale and picture. Positions and sizes are in twips, 15 to
 // the pixel. Every realisation builds its windows from these same tables.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "forms/icon_image.h"
 
@@ -73,6 +75,17 @@ struct WindowDescription {
   std::string_view accessibleDescription;
   std::span<const ControlDescription> controls;
 };
+
+// The window's controls in tab order: by tab index, and in the description's order where two
+// have the same index. Every realisation builds the controls in this order.
+inline std::vector<const ControlDescription*> inTabOrder(const WindowDescription& window) {
+  std::vector<const ControlDescription*> controls;
+  for (const ControlDescription& c : window.controls)
+    controls.push_back(&c);
+  std::stable_sort(controls.begin(), controls.end(),
+                   [](auto* a, auto* b) { return a->tabIndex < b->tabIndex; });
+  return controls;
+}
 
 enum class ThreadingModel { SingleThreaded };
 

@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QScreen>
-#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -40,14 +39,8 @@ FormWindow::FormWindow(Form& form) : form_(form) {
     setWindowIcon(makeIcon(description.icon()));
   setAccessibleDescription(qstring(description.accessibleDescription));
 
-  std::vector<const ControlDescription*> byTab;
-  for (const ControlDescription& c : description.controls)
-    byTab.push_back(&c);
-  std::stable_sort(byTab.begin(), byTab.end(),
-                   [](auto* a, auto* b) { return a->tabIndex < b->tabIndex; });
-
   QWidget* previous = nullptr;
-  for (const ControlDescription* c : byTab) {
+  for (const ControlDescription* c : inTabOrder(description)) {
     QWidget* widget = nullptr;
     switch (c->kind) {
       case ControlClass::PictureBox: {

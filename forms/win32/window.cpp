@@ -1,6 +1,5 @@
 #include "forms/win32/window.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <stdexcept>
@@ -227,15 +226,9 @@ void FormWindow::createIcons() {
 
 void FormWindow::createControls() {
   const WindowDescription& description = form_.windowDescription();
-  std::vector<const ControlDescription*> byTab;
-  for (const ControlDescription& c : description.controls)
-    byTab.push_back(&c);
-  std::stable_sort(byTab.begin(), byTab.end(),
-                   [](auto* a, auto* b) { return a->tabIndex < b->tabIndex; });
-
   HWND previous = HWND_TOP;
   int id = kFirstControlId;
-  for (const ControlDescription* c : byTab) {
+  for (const ControlDescription* c : inTabOrder(description)) {
     Control control{c->name, c->kind, c, nullptr, nullptr};
     switch (c->kind) {
       case ControlClass::PictureBox: {
