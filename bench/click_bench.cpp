@@ -19,6 +19,7 @@
 #include "app/form1.h"
 #include "assets/picture.h"
 #include "bench/bench_form.h"
+#include "bench/statistics.h"
 #include "detect/color_click.h"
 #include "forms/qt/window.h"
 
@@ -219,11 +220,7 @@ int interleaved(int rounds) {
       floors.push_back(f);
     }
   }
-  auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  };
-  const double cm = median(clicks), fm = median(floors);
+  const double cm = bench::median(clicks), fm = bench::median(floors);
   const double cmin = *std::min_element(clicks.begin(), clicks.end());
   const double fmin = *std::min_element(floors.begin(), floors.end());
   std::printf(

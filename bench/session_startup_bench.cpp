@@ -26,6 +26,7 @@
 #include <optional>
 #include <vector>
 
+#include "bench/statistics.h"
 #include "tests/support/expected.h"
 #include "tests/wayland/weston_session.h"
 
@@ -92,12 +93,6 @@ bool showsPicture(const QImage& screen, const QImage& picture, QPoint pictureRed
   if (!screen.rect().contains(QRect(at, picture.size())))
     return false;
   return !testsupport::firstDifference(screen.copy(QRect(at, picture.size())), picture);
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 struct Session {
@@ -191,12 +186,13 @@ int main(int argc, char** argv) {
       }
     }
   }
-  const double x11Median = median(sessions[0].milliseconds);
+  const double x11Median = bench::median(sessions[0].milliseconds);
   for (const Session& s : sessions) {
     const auto [least, most] = std::minmax_element(s.milliseconds.begin(), s.milliseconds.end());
     std::printf(
         "start-up to first frame, %s, %d runs: median %.1f ms (%.1f to %.1f), %.2f of X11\n",
-        s.name, runs, median(s.milliseconds), *least, *most, median(s.milliseconds) / x11Median);
+        s.name, runs, bench::median(s.milliseconds), *least, *most,
+        bench::median(s.milliseconds) / x11Median);
   }
   mixed.reset();
   waylandOnly.reset();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/x_session.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
         }
         QThread::usleep(200);
       }
-      measured[which] = {program.elapsed(), bench::residentKiB(program.pid())};
+      measured[which] = {program.elapsed(), testsupport::residentKiB(program.pid())};
     }
     for (int w = 0; w < 2; ++w)
       starts[w].push_back(measured[w]);

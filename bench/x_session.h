@@ -10,7 +10,6 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -21,6 +20,8 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include "bench/statistics.h"
 
 namespace bench {
 
@@ -146,18 +147,6 @@ class XSession {
   bool ok_ = false;
 };
 
-// The resident set size of a process, in KiB.
-inline long residentKiB(qint64 pid) {
-  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-  if (!status.open(QIODevice::ReadOnly))
-    return -1;
-  for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith("VmRSS:"))
-      return line.mid(6).trimmed().split(' ').first().toLong();
-  }
-  return -1;
-}
-
 // A program under test in the session: started, and stopped when it goes out of scope, and
 // waited for until it has gone.
 class Program {
@@ -208,23 +197,6 @@ std::optional<double> waitFor(XSession& session, const std::vector<Probe>& probe
       return std::nullopt;
     QThread::usleep(50);
   }
-}
-
-// The lower quartile, the median and the upper quartile, interpolated between the samples.
-struct Quartiles {
-  double low, median, high;
-};
-inline Quartiles quartiles(std::vector<double> v) {
-  if (v.empty())
-    return {0, 0, 0};
-  std::sort(v.begin(), v.end());
-  auto at = [&](double q) {
-    const double i = q * static_cast<double>(v.size() - 1);
-    const auto lo = static_cast<std::size_t>(i);
-    const std::size_t hi = std::min(lo + 1, v.size() - 1);
-    return v[lo] + (v[hi] - v[lo]) * (i - static_cast<double>(lo));
-  };
-  return {at(0.25), at(0.5), at(0.75)};
 }
 
 }  // namespace bench

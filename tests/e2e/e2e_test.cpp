@@ -14,6 +14,7 @@
 
 #include "tests/support/expected.h"
 #include "tests/support/form1_on_screen.h"
+#include "tests/support/process.h"
 #include "tests/support/x_session.h"
 
 namespace {
@@ -27,18 +28,6 @@ const char* const kResult = testsupport::kResultTitle;
 
 // The client area's place on the screen.
 const QPoint kClient(122, 46);
-
-// The resident memory of a process, in kilobytes; -1 if it cannot be read.
-long residentKilobytes(qint64 pid) {
-  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-  if (!status.open(QIODevice::ReadOnly))
-    return -1;
-  for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith("VmRSS:"))
-      return line.mid(6).trimmed().split(' ').value(0).toLong();
-  }
-  return -1;
-}
 
 // Watches a display for windows that are mapped on its root, from any client, with a window
 // manager or without one. A mark, a property set on the root, orders what it saw: everything
@@ -383,13 +372,13 @@ class EndToEndTest : public QObject {
   // the window goes on working.
   void anOutsideResizeIsCappedAtTheScreen() {
     startProgram();
-    const long before = residentKilobytes(program_->processId());
+    const long before = testsupport::residentKiB(program_->processId());
     QVERIFY(before > 0);
     xdotool({"windowsize", window_, "65535", "65535"});
     QVERIFY2(waitFor([&] { return clientOnScreen().size() == QSize(1024, 768); }),
              qPrintable(run("xwininfo", {"-id", window_})));
     QThread::msleep(500);  // Time to grow, if it still could.
-    const long after = residentKilobytes(program_->processId());
+    const long after = testsupport::residentKiB(program_->processId());
     QVERIFY2(after - before < 50 * 1024,
              qPrintable(QStringLiteral("RSS %1 kB before, %2 kB after").arg(before).arg(after)));
     click(kButtonCentre, clientOnScreen().topLeft());
