@@ -3,7 +3,6 @@
 // resource, and the settings of the application manifest.
 
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <cwctype>
 #include <memory>
@@ -11,19 +10,13 @@
 #include <type_traits>
 #include <vector>
 
+#include "forms/win32/platform.h"
 #include "resource.h"
 
 namespace {
 
-struct IconDeleter {
-  void operator()(HICON icon) const { DestroyIcon(icon); }
-};
-using Icon = std::unique_ptr<std::remove_pointer_t<HICON>, IconDeleter>;
-
-struct BitmapDeleter {
-  void operator()(HBITMAP bitmap) const { DeleteObject(bitmap); }
-};
-using Bitmap = std::unique_ptr<std::remove_pointer_t<HBITMAP>, BitmapDeleter>;
+using forms::win32::Icon;
+using Bitmap = forms::win32::GdiObject<HBITMAP>;
 
 struct LibraryDeleter {
   void operator()(HMODULE module) const { FreeLibrary(module); }
