@@ -38,7 +38,7 @@ PictureBoxCore& Form::pictureBox(std::string_view name) const {
   throw std::out_of_range("no picture box named " + std::string(name));
 }
 
-void Form::pictureBoxOrButton(std::string_view control) const {
+void Form::requireControl(std::string_view control) const {
   for (const ControlDescription& c : description_->controls) {
     if (c.name == control)
       return;

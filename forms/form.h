@@ -116,7 +116,7 @@ class Form {
   template <class FormClass>
   void connectEvents(FormClass& self, std::span<const EventConnection<FormClass>> connections) {
     for (const EventConnection<FormClass>& c : connections) {
-      pictureBoxOrButton(c.control);
+      requireControl(c.control);
       handlers_.push_back(
           {c.control, c.event, c.handlerName, [&self, h = c.handler] { (self.*h)(); }});
     }
@@ -142,7 +142,7 @@ class Form {
   };
 
   // Checks that the window has a control of that name.
-  void pictureBoxOrButton(std::string_view control) const;
+  void requireControl(std::string_view control) const;
   Integer& field(std::string_view name) const;
   // Counts and keeps the error that is being handled, for a report; called only from a catch
   // block. False if no report could be made.
