@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing, benchmarking and packaging need.
+# Installs the Debian packages that building, testing, benchmarking and packaging need; with
+# --program, only those that building and running the program need (scripts/start.sh).
 # It refreshes the package lists first, installs only what is missing, and uses sudo
-# when it is not run as root. It is safe to run again.
+# when it is not run as root. It is safe to run again. apt-get waits for another
+# installation that holds the package manager's lock, for up to five minutes.
 set -euo pipefail
 
-packages=(
-  # The build.
-  build-essential cmake ninja-build pkg-config clang-format
-  # The toolkit: widgets, the offscreen, X11 and Wayland platform plugins.
-  qt6-base-dev qt6-qpa-plugins qt6-wayland libgl-dev libxcb1-dev
+# What the program needs: the build, the toolkit with its X11 and Wayland platform plugins, and
+# libpng, with which the generators write the icon theme's PNG files.
+program_packages=(
+  build-essential cmake ninja-build
+  qt6-base-dev qt6-qpa-plugins qt6-wayland libgl-dev
+  libpng-dev
+)
+
+# What the checks need besides.
+check_packages=(
+  # The formatting check; what finds the X libraries of the click-to-pixels benchmark.
+  clang-format pkg-config libxcb1-dev
   # The test and benchmark libraries; the instruction counter, whose ratio stays put on a
   # busy machine; XTEST, through which the click-to-pixels benchmark clicks.
   googletest libgtest-dev libgmock-dev libbenchmark-dev valgrind libxcb-xtest0-dev
@@ -18,17 +27,25 @@ packages=(
   weston xwayland
   # The sanitizer build and the fuzzer.
   clang libclang-rt-14-dev
-  # The generators of the icon and the picture: libpng writes the icon theme's PNG files.
-  libpng-dev
   # The Windows build: the cross compiler with POSIX threads, Wine to run its tests, and a
   # reader of the resources in a Windows program file.
   g++-mingw-w64-x86-64-posix wine wine64 icoutils
   # The Windows installer's compiler, and what unpacks the portable archive in its test.
   nsis unzip
   # The Debian package, what shows the difference when two builds of it differ, and the
-  # desktop validators.
-  dpkg-dev file lintian diffoscope-minimal desktop-file-utils appstream
+  # desktop validators; what keeps a copy of an installed fine-color while the package test
+  # installs its own.
+  dpkg-dev file lintian diffoscope-minimal desktop-file-utils appstream dpkg-repack
 )
+
+case "${1:-}" in
+  "") packages=("${program_packages[@]}" "${check_packages[@]}") ;;
+  --program) packages=("${program_packages[@]}") ;;
+  *)
+    echo "usage: install-deps.sh [--program]" >&2
+    exit 2
+    ;;
+esac
 
 if [ "$(id -u)" -eq 0 ]; then
   as_root=()
@@ -49,6 +66,6 @@ if [ "${#missing[@]}" -eq 0 ]; then
 fi
 
 echo "install-deps: installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -q
-"${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
+apt_get=("${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300)
+"${apt_get[@]}" update -q
+"${apt_get[@]}" install -y -q --no-install-recommends "${missing[@]}" </dev/null
