@@ -2,8 +2,8 @@
 # those of the Linux build.
 #
 # Usage: cmake -DASSETS=dir -DDEFAULT_LINUX_BUILD=dir -P compare_assets.cmake
-# The Linux build is $ENV{FINE_COLOR_LINUX_BUILD} if that is set, and must then hold the files;
-# otherwise it is DEFAULT_LINUX_BUILD, and the test is skipped when that holds none.
+# The Linux build is $ENV{FINE_COLOR_LINUX_BUILD} if that is set, and otherwise
+# DEFAULT_LINUX_BUILD; the test fails when it does not hold the files, saying how to make them.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -12,20 +12,15 @@ if(DEFINED ENV{FINE_COLOR_LINUX_BUILD})
   set(linux $ENV{FINE_COLOR_LINUX_BUILD})
 else()
   set(linux ${DEFAULT_LINUX_BUILD})
-  foreach(file IN LISTS files)
-    if(NOT EXISTS ${linux}/assets/${file})
-      message("assets-match-linux-build: skipped, no Linux build at ${linux}"
-              " (set FINE_COLOR_LINUX_BUILD to name one)")
-      return()
-    endif()
-  endforeach()
 endif()
 
 foreach(file IN LISTS files)
   set(ours ${ASSETS}/${file})
   set(theirs ${linux}/assets/${file})
   if(NOT EXISTS ${theirs})
-    message(FATAL_ERROR "the Linux build has no ${theirs}")
+    message(FATAL_ERROR "the Linux build has no ${theirs}: make it with 'cmake --preset release "
+      "&& cmake --build --preset release --target fine-color', or name another Linux build in "
+      "FINE_COLOR_LINUX_BUILD (scripts/test-windows.sh does the first)")
   endif()
   execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${ours} ${theirs}
     RESULT_VARIABLE differ)
