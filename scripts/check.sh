@@ -4,7 +4,8 @@
 #  2. builds and tests the sanitizer preset (AddressSanitizer and UndefinedBehaviorSanitizer);
 #  3. runs the differential fuzzer for a bounded time;
 #  4. builds the release preset, then builds, checks, installs, tests and removes the Debian
-#     package, and builds it again in a second folder to show that the bytes are the same;
+#     package (a fine-color that was installed before is put back as it was), and builds it
+#     again in a second folder to show that the bytes are the same;
 #  5. cross-builds the Windows build and runs its tests under Wine, in a private Wine prefix,
 #     comparing its generated icon and picture with the release build's; then builds the
 #     Windows installer and the portable archive, and installs, runs and removes the one and
@@ -12,35 +13,66 @@
 #  6. runs each benchmark once, briefly, to show that it still works;
 #  7. runs the whole suite on the release build, the end-to-end tests on X11 and in Weston
 #     (Wayland only, and Wayland with XWayland) among it.
-# Every build treats warnings as errors.
+# Every build treats warnings as errors. A test that is skipped or does not run fails the check.
+# Builds and tests use as many jobs as the check has cores (nproc); each stage says how long
+# it took, and the end lists them all.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+jobs=$(nproc)
+export CMAKE_BUILD_PARALLEL_LEVEL=$jobs
+
+# Each stage begins with its name; when it ends, it says how long it took.
+stage_name=""
+stage_started=$SECONDS
+stage_times=()
+stage_end() {
+  [ -n "$stage_name" ] || return 0
+  local took=$((SECONDS - stage_started))
+  echo "== $stage_name: $took s"
+  stage_times+=("$(printf '%6d s  %s' "$took" "$stage_name")")
+  stage_name=""
+}
+stage() {
+  stage_end
+  stage_name=$1
+  stage_started=$SECONDS
+  echo "== $stage_name"
+}
+stage_summary() {
+  local status=$?
+  stage_end
+  echo "== the check took $SECONDS s on $jobs cores$([ "$status" -eq 0 ] || echo ", and failed"):"
+  printf '%s\n' "${stage_times[@]}"
+}
+trap stage_summary EXIT
+
+stage "packages"
 bash scripts/install-deps.sh
 
-echo "== formatting"
+stage "formatting"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
-echo "== sanitizers"
+stage "sanitizers"
 cmake --preset asan
 cmake --build --preset asan
-ctest --preset asan
+bash scripts/ctest.sh --preset asan -j "$jobs"
 
-echo "== fuzzer"
+stage "fuzzer"
 bash scripts/fuzz.sh
 
-echo "== release and package"
+stage "release and package"
 cmake --preset release
 cmake --build --preset release
 bash scripts/test-package.sh
 bash scripts/check-reproducible.sh
 
-echo "== windows"
+stage "windows"
 FINE_COLOR_LINUX_BUILD="$PWD/build/release" bash scripts/test-windows.sh
 FINE_COLOR_LINUX_BUILD="$PWD/build/release" bash scripts/test-windows-package.sh
 
-echo "== benchmarks, once each"
+stage "benchmarks, once each"
 bash scripts/bench.sh --smoke
 
-echo "== release tests"
-ctest --preset release
+stage "release tests"
+bash scripts/ctest.sh --preset release -j "$jobs"
