@@ -5,20 +5,12 @@
 # manager, which is stopped at the end too. Every test must run: one that is skipped or does
 # not run fails the script.
 #
-# Two tests need a Linux build: its generated icon file and picture, which the Windows build's
-# must equal, and its end-to-end test program, which drives the Windows program.
-# FINE_COLOR_LINUX_BUILD names one that has them (scripts/check.sh sets it); without it, they
-# are built in build/release first.
+# Two tests need a Linux build: its generated icon file and picture, and its end-to-end test
+# program. FINE_COLOR_LINUX_BUILD names one (scripts/check.sh sets it); without it, what they
+# need is built in build/release first (scripts/linux-build.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-
-if [ -z "${FINE_COLOR_LINUX_BUILD:-}" ]; then
-  echo "test-windows: building what the tests need of the Linux build in build/release"
-  cmake --preset release >/dev/null
-  cmake --build --preset release --target fine-color fine-color-wine-e2e-test
-  export FINE_COLOR_LINUX_BUILD=$PWD/build/release
-fi
-
+source scripts/linux-build.sh
 source scripts/wine-prefix.sh
 source scripts/x-display.sh
 
