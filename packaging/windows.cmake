@@ -53,11 +53,11 @@ set(CPACK_PACKAGE_INSTALL_DIRECTORY fine-color)
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY fine-color)
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 # What the installer and "Apps & features" show: the name, the version (CPACK_PACKAGE_VERSION),
-# the publisher (CPACK_PACKAGE_VENDOR), the program's own icon and where to read more.
+# the publisher (CPACK_PACKAGE_VENDOR) and the program's own icon. There is no homepage to link
+# to, so the entry has no link (CPack writes none for an empty CPACK_NSIS_URL_INFO_ABOUT).
 set(CPACK_NSIS_PACKAGE_NAME fine-color)
 set(CPACK_NSIS_DISPLAY_NAME fine-color)
 set(CPACK_NSIS_INSTALLED_ICON_NAME fine-color.exe)
-set(CPACK_NSIS_URL_INFO_ABOUT "${PROJECT_HOMEPAGE_URL}")
 set(CPACK_NSIS_MUI_ICON ${FINE_COLOR_ICON_ICO})
 set(CPACK_NSIS_MUI_UNIICON ${FINE_COLOR_ICON_ICO})
 set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)

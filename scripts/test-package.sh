@@ -56,6 +56,9 @@ echo "test-package: installing $deb"
 version=$(/usr/bin/fine-color --version)
 [ "$version" = "fine-color 1.00" ] || { echo "test-package: --version says '$version'" >&2; exit 1; }
 echo "test-package: $version"
+# The project has no homepage, so the package links to none.
+homepage=$(dpkg-query -W -f='${Homepage}' fine-color)
+[ -z "$homepage" ] || { echo "test-package: the package links to '$homepage'" >&2; exit 1; }
 desktop-file-validate /usr/share/applications/org.example.FineColor.desktop
 appstreamcli validate --no-net /usr/share/metainfo/org.example.FineColor.metainfo.xml >/dev/null
 FINE_COLOR_BINARY=/usr/bin/fine-color build/release/tests/fine-color-e2e-test
