@@ -9,20 +9,23 @@
 #    end-to-end test passes against the installed program;
 #  - a second silent install over the first leaves exactly one installation, which works;
 #  - the uninstall command of the entry, run silently, removes all of it again;
+#  - a script that runs the uninstaller with _?= in place, as the README shows, waits for the
+#    uninstall to end and then removes the uninstaller and its folder, which leaves nothing;
 #  - the archive: unpacked into an empty folder it holds the program file and the licence, and
 #    the program started there shows its window and, after a click, its result; unpacked into a
 #    folder whose path holds spaces and letters beyond ASCII, it works just as well.
 #
 # It builds the two files with scripts/package-windows.sh first. FINE_COLOR_LINUX_BUILD names
-# the Linux build whose end-to-end test program drives the Windows program (by default
-# build/release).
+# the Linux build whose end-to-end test program drives the Windows program; without it, the
+# test program is built in build/release first (scripts/linux-build.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-linux=${FINE_COLOR_LINUX_BUILD:-$PWD/build/release}
-e2e=$linux/tests/fine-color-wine-e2e-test
+source scripts/linux-build.sh
+e2e=$FINE_COLOR_LINUX_BUILD/tests/fine-color-wine-e2e-test
 if [ ! -x "$e2e" ]; then
-  echo "test-windows-package: no end-to-end test program at $e2e" >&2
+  echo "test-windows-package: no end-to-end test program at $e2e; make it with" \
+    "'cmake --build $FINE_COLOR_LINUX_BUILD --target fine-color-wine-e2e-test'" >&2
   exit 1
 fi
 
@@ -136,6 +139,12 @@ description=find the red region of a picture" ] || fail "the shortcut reads"$'\n
   expect_value "$entry" Publisher "$vendor"
   expect_value "$entry" DisplayIcon "$program_dir_w\\fine-color.exe"
   expect_value "$entry" UninstallString "\"$program_dir_w\\Uninstall.exe\""
+  # The project has no homepage, so the entry links to none.
+  local link
+  for link in URLInfoAbout URLUpdateInfo HelpLink; do
+    ! reg_value "$entry" "$link" >/dev/null ||
+      fail "the entry links to '$(reg_value "$entry" "$link")'"
+  done
   [ "$(entries_in "HKLM\\$uninstall_keys")" = 1 ] || fail "not exactly one entry for all users"
   [ "$(entries_in "HKCU\\$uninstall_keys")" = 0 ] || fail "an entry for the current user"
   [ "$(entries_in "HKLM\\Software\\Wow6432Node\\${uninstall_keys#Software\\}")" = 0 ] ||
@@ -182,6 +191,20 @@ end_to_end "$program_dir_w\\fine-color.exe" "${window_and_click[@]}"
 echo "== a silent uninstall with the entry's command"
 uninstall=$(reg_value "$entry" UninstallString)
 run_and_wait "$uninstall /S"
+expect_removed
+
+echo "== a silent uninstall that a script waits for, with _?="
+run_and_wait "\"$installer_w\" /S"
+expect_installed
+# The commands that the README gives. The uninstaller runs in place, so start /wait returns
+# only when it has ended; it cannot remove itself, so the script does, and then its folder.
+script=$drive_c/users/Public/uninstall.cmd
+sed 's/$/\r/' >"$script" <<EOF
+start "" /wait "$program_dir_w\\Uninstall.exe" /S _?=$program_dir_w
+del "$program_dir_w\\Uninstall.exe"
+rmdir "$program_dir_w"
+EOF
+wine cmd /c 'C:\users\Public\uninstall.cmd' >/dev/null 2>&1 || fail "the uninstall script failed"
 expect_removed
 
 echo "== the archive, unpacked into an empty folder"
