@@ -44,11 +44,44 @@ CommandLine parseCommandLine(const ProjectDescription& project,
     }
     return result;
   }
-  if (first.size() > 1 && first[0] == '-') {
-    const std::string_view option = std::string_view(first).substr(first[1] == '-' ? 2 : 1);
-    return fail("unknown option '" + printable(option.substr(0, option.find('='))) + "'");
-  }
+  // An option is named as it was typed, with its dashes and without a value joined to it.
+  if (first.size() > 1 && first[0] == '-')
+    return fail("unknown option '" + printable(std::string_view(first).substr(0, first.find('='))) +
+                "'");
   return fail("takes no arguments, but was given '" + printable(first) + "'");
+}
+
+std::string forProportionalFont(std::string_view help) {
+  constexpr std::string_view kIndent = "    ";
+  std::string result;
+  // Where the descriptions of the current list begin; 0 outside a list.
+  std::size_t column = 0;
+  while (!help.empty()) {
+    const std::size_t end = help.find('\n');
+    const std::string_view line = help.substr(0, end);
+    help = end == std::string_view::npos ? std::string_view() : help.substr(end + 1);
+
+    const std::size_t start = line.find_first_not_of(' ');
+    const std::size_t gap = start == std::string_view::npos ? start : line.find("  ", start);
+    const std::size_t description =
+        gap == std::string_view::npos ? gap : line.find_first_not_of(' ', gap);
+    if (start >= 2 && start != std::string_view::npos && description != std::string_view::npos) {
+      // A name and its description.
+      result.append(line.substr(start, gap - start)).append("\n");
+      result.append(kIndent).append(line.substr(description)).append("\n");
+      column = description;
+    } else if (column != 0 && start != std::string_view::npos && start >= column) {
+      // More of the description above: it goes on in the same line.
+      result.pop_back();
+      result.append(" ").append(line.substr(start)).append("\n");
+    } else {
+      result.append(line);
+      if (end != std::string_view::npos)
+        result.append("\n");
+      column = 0;
+    }
+  }
+  return result;
 }
 
 int answerCommandLine(const CommandLine& commandLine, std::string_view programName) {

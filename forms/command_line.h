@@ -25,6 +25,13 @@ CommandLine parseCommandLine(const ProjectDescription& project,
                              std::span<const std::string> arguments,
                              std::string_view environmentHelp = {});
 
+// The help laid out for a proportional font, as a message box shows it. The help's lists of
+// options and variables are two columns of a fixed-width font, a name and its description,
+// which a proportional font cannot keep aligned; here each name stands on its own line and its
+// description, joined into one line that the box wraps, follows on the next, indented. Every
+// other line stays as it is.
+std::string forProportionalFont(std::string_view help);
+
 // Writes what the command line has to say. Standard output that cannot be written is an
 // error: it is said on standard error, and the exit code becomes 1 if it was 0.
 int answerCommandLine(const CommandLine& commandLine, std::string_view programName);

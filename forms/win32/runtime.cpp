@@ -68,11 +68,13 @@ bool connectStandardStreams() {
 }
 
 // Says what the command line has to say and gives the exit code. Started without a console
-// and with nowhere to write, as from a shortcut, the program says it in a message box.
+// and with nowhere to write, as from a shortcut, the program says it in a message box, in the
+// box's proportional font.
 int answer(const CommandLine& commandLine, const ProjectDescription& project) {
   if (connectStandardStreams())
     return answerCommandLine(commandLine, project.name);
-  const std::string& text = commandLine.output.empty() ? commandLine.error : commandLine.output;
+  const std::string text =
+      commandLine.output.empty() ? commandLine.error : forProportionalFont(commandLine.output);
   MessageBoxW(nullptr, wide(text).c_str(), wide(project.name).c_str(),
               MB_OK | (commandLine.exitCode == 0 ? MB_ICONINFORMATION : MB_ICONERROR));
   return commandLine.exitCode;

@@ -238,7 +238,7 @@ class EndToEndTest : public QObject {
 
     // The command line: only --help and --version.
     row("unknown option", {"--frobnicate"}, {}, 2,
-        "fine-color: unknown option 'frobnicate'" + help);
+        "fine-color: unknown option '--frobnicate'" + help);
     row("garbage", {"%s%n\x01\x7f"}, {}, 2,
         "fine-color: takes no arguments, but was given '%s%n?\?'" + help);
     row("very long", {QByteArray(100000, 'x')}, {}, 2,
@@ -249,19 +249,19 @@ class EndToEndTest : public QObject {
     // The toolkit's own options are not passed on.
     row("window title and geometry",
         {"-qwindowtitle", "Hello", "-qwindowgeometry", "300x200+400+300"}, {}, 2,
-        "fine-color: unknown option 'qwindowtitle'" + help);
+        "fine-color: unknown option '-qwindowtitle'" + help);
     row("style and direction", {"-style", "windows", "-reverse"}, {}, 2,
-        "fine-color: unknown option 'style'" + help);
-    row("visual", {"-visual", "0"}, {}, 2, "fine-color: unknown option 'visual'" + help);
+        "fine-color: unknown option '-style'" + help);
+    row("visual", {"-visual", "0"}, {}, 2, "fine-color: unknown option '-visual'" + help);
     row("style sheet of zeros", {"-stylesheet", "/dev/zero"}, {}, 2,
-        "fine-color: unknown option 'stylesheet'" + help);
+        "fine-color: unknown option '-stylesheet'" + help);
     row("style sheet of noise", {"-stylesheet", "/dev/urandom"}, {}, 2,
-        "fine-color: unknown option 'stylesheet'" + help);
+        "fine-color: unknown option '-stylesheet'" + help);
     row("platform joined", {"-platform=offscreen"}, {}, 2,
-        "fine-color: unknown option 'platform'" + help);
+        "fine-color: unknown option '-platform'" + help);
     row("platform", {"-platform", "nonsense"}, {}, 2,
-        "fine-color: unknown option 'platform'" + help);
-    row("display", {"-display", "garbage"}, {}, 2, "fine-color: unknown option 'display'" + help);
+        "fine-color: unknown option '-platform'" + help);
+    row("display", {"-display", "garbage"}, {}, 2, "fine-color: unknown option '-display'" + help);
 
     // Standard output that cannot be written.
     row("version to a full disk", {"--version"}, {}, 1,

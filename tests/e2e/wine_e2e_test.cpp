@@ -191,7 +191,7 @@ class WineEndToEndTest : public QObject {
     QTest::newRow("help") << QStringList{"--help"} << 0 << "Usage: fine-color [--help] [--version]"
                           << "";
     QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 2 << ""
-                                    << "fine-color: unknown option 'frobnicate'";
+                                    << "fine-color: unknown option '--frobnicate'";
     // The argument travels as UTF-16 and comes back as the same UTF-8.
     QTest::newRow("not ASCII") << QStringList{QStringLiteral("\u00e4\u20ac\U0001F600")} << 2 << ""
                                << QStringLiteral(

@@ -46,31 +46,32 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"version", {"--version"}, false, 0, "fine-color 1.00\n", ""},
         Case{"help", {"--help"}, false, 0, "Usage: fine-color [--help] [--version]\n", ""},
         Case{"shortHelp", {"-h"}, false, 0, "Usage: fine-color", ""},
-        Case{"unknown", {"--frobnicate"}, false, 2, "", "fine-color: unknown option 'frobnicate'"},
+        Case{
+            "unknown", {"--frobnicate"}, false, 2, "", "fine-color: unknown option '--frobnicate'"},
         Case{"withValue",
              {"--frobnicate=3"},
              false,
              2,
              "",
-             "fine-color: unknown option 'frobnicate'"},
+             "fine-color: unknown option '--frobnicate'"},
         Case{"toolkitOption",
              {"-platform", "offscreen"},
              false,
              2,
              "",
-             "fine-color: unknown option 'platform'"},
+             "fine-color: unknown option '-platform'"},
         Case{"toolkitTitle",
              {"-qwindowtitle", "Hello"},
              false,
              2,
              "",
-             "fine-color: unknown option 'qwindowtitle'"},
+             "fine-color: unknown option '-qwindowtitle'"},
         Case{"toolkitJoined",
              {"-platform=offscreen"},
              false,
              2,
              "",
-             "fine-color: unknown option 'platform'"},
+             "fine-color: unknown option '-platform'"},
         Case{"argument",
              {"picture.bmp"},
              false,
@@ -102,6 +103,36 @@ TEST(CommandLine, HelpEndsWithTheRealisationsEnvironment) {
   const CommandLine result =
       forms::parseCommandLine(Form1::project(), std::vector<std::string>{"--help"}, "Env.\n");
   EXPECT_EQ(result.output.substr(result.output.size() - 6), "\nEnv.\n");
+}
+
+TEST(CommandLine, HelpForAProportionalFontPutsEachDescriptionUnderItsName) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"Options:\n  -h, --help  Shows this help.\n  --version   Shows the version.\n",
+       "Options:\n-h, --help\n    Shows this help.\n--version\n    Shows the version.\n"},
+      // A description that goes on in the next line is joined into one.
+      {"  NAME  The first half\n        and the second.\nAfter.\n",
+       "NAME\n    The first half and the second.\nAfter.\n"},
+      // Lines that are no name and description stay as they are.
+      {"Usage: x [--help]\n\n  one indented sentence\nplain  with a gap\n",
+       "Usage: x [--help]\n\n  one indented sentence\nplain  with a gap\n"},
+      {"no line end", "no line end"},
+      {"", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(forms::forProportionalFont(c.in), c.out) << c.in;
+
+  // The program's own help keeps every line of its text, and no gap of two spaces is left
+  // between a name and its description.
+  const CommandLine help =
+      forms::parseCommandLine(Form1::project(), std::vector<std::string>{"--help"}, "");
+  const std::string boxed = forms::forProportionalFont(help.output);
+  EXPECT_NE(boxed.find("\n-h, --help\n    Shows this help and exits.\n"), std::string::npos)
+      << boxed;
+  EXPECT_NE(boxed.find("\n--version\n    Shows the version and exits.\n"), std::string::npos)
+      << boxed;
+  EXPECT_EQ(boxed.substr(0, help.output.find('\n')), help.output.substr(0, help.output.find('\n')));
 }
 
 TEST(Printable, ReplacesWhatCouldDisturbATerminalAndCutsLongText) {
