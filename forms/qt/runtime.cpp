@@ -30,7 +30,9 @@ constexpr std::string_view kEnvironmentHelp =
     "                   list of them separated by ';' to try in turn.\n"
     "  QT_SCALE_FACTOR  Scales the whole window by this factor, a finite number\n"
     "                   from 1 to 16.\n"
-    "  DISPLAY          The X display to show the window on.\n";
+    "  DISPLAY          The X display to show the window on.\n"
+    "  WAYLAND_DISPLAY  The Wayland display to show the window on where DISPLAY is\n"
+    "                   not set (with the package qt6-wayland).\n";
 
 // The fewest bits per pixel with which the picture boxes show their colours.
 constexpr int kFewestBitsPerPixel = 15;
