@@ -67,5 +67,21 @@ fi
 
 echo "install-deps: installing ${missing[*]}"
 apt_get=("${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300)
-"${apt_get[@]}" update -q
+
+# apt-get waits for dpkg's lock (DPkg::Lock::Timeout), but not for the lock of the package
+# lists, which another apt-get update may hold; the update is tried again every five seconds
+# while that lock is held, for up to five minutes.
+log=$(mktemp "${TMPDIR:-/tmp}/fine-color-apt.XXXXXX")
+trap 'rm -f "$log"' EXIT
+waited=0
+until "${apt_get[@]}" update -q </dev/null >"$log" 2>&1; do
+  if ! grep -q 'Could not get lock' "$log" || [ "$waited" -ge 300 ]; then
+    cat "$log" >&2
+    exit 1
+  fi
+  [ "$waited" -gt 0 ] || echo "install-deps: waiting for another apt-get to release its lock"
+  sleep 5
+  waited=$((waited + 5))
+done
+cat "$log"
 "${apt_get[@]}" install -y -q --no-install-recommends "${missing[@]}" </dev/null
