@@ -7,14 +7,24 @@
 #   bash scripts/ctest.sh --preset release -j "$(nproc)"
 set -euo pipefail
 
-log=$(mktemp "${TMPDIR:-/tmp}/fine-color-ctest.XXXXXX")
-trap 'rm -f "$log"' EXIT
+work=$(mktemp -d "${TMPDIR:-/tmp}/fine-color-ctest.XXXXXX")
+trap 'rm -rf "$work"' EXIT
 
 status=0
-ctest --no-tests=error "$@" 2>&1 | tee "$log" || status=$?
-if grep -qE '\*\*\*(Skipped|Not Run)|The following tests did not run' "$log"; then
-  echo "ctest: these tests did not run, which counts as a failure:" >&2
-  grep -E '\*\*\*(Skipped|Not Run)' "$log" | sed 's/^ */  /' >&2 || true
+ctest --no-tests=error --output-junit "$work/results.xml" --test-output-size-passed 100000000 \
+  "$@" 2>&1 | tee "$work/log" || status=$?
+
+# A test program that CTest runs as one test can also skip a test of its own and still end with
+# success, as GoogleTest's GTEST_SKIP and Qt Test's QSKIP do; what they print gives it away.
+skipped_inside=$(awk '/<testcase / { match($0, /name="[^"]*"/); name = substr($0, RSTART + 6,
+  RLENGTH - 7) } /\[  SKIPPED \]|SKIP   : / { print "  " name }' "$work/results.xml" 2>/dev/null |
+  uniq)
+
+if grep -qE '\*\*\*(Skipped|Not Run)|The following tests did not run' "$work/log" ||
+  [ -n "$skipped_inside" ]; then
+  echo "ctest: these tests did not run, or skipped a part, which counts as a failure:" >&2
+  grep -E '\*\*\*(Skipped|Not Run)' "$work/log" | sed 's/^ */  /' >&2 || true
+  [ -z "$skipped_inside" ] || echo "$skipped_inside" >&2
   exit 1
 fi
 exit "$status"

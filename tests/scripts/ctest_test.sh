@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Tests scripts/ctest.sh, through which the check runs every suite: a test that passes passes;
 # one that fails, is skipped, is disabled or cannot be started fails the run, and so does a
-# selection of no test at all. It runs on a small CMake project of such tests.
+# test program that skips a test of its own, and a selection of no test at all. It runs on a
+# small CMake project of such tests.
 set -euo pipefail
 ctest_sh=$(cd "$(dirname "$0")/../.." && pwd)/scripts/ctest.sh
 
@@ -20,6 +21,10 @@ set_tests_properties(skipped-by-code PROPERTIES SKIP_RETURN_CODE 77)
 add_test(NAME disabled COMMAND true)
 set_tests_properties(disabled PROPERTIES DISABLED ON)
 add_test(NAME missing COMMAND /nonexistent/program)
+# Test programs that skip a test of their own and end with success, as GoogleTest and Qt Test
+# print it, after more output than ctest keeps of a passed test by default.
+add_test(NAME skips-inside-gtest COMMAND sh -c "seq 2000; echo '[  SKIPPED ] 1 test'")
+add_test(NAME skips-inside-qtest COMMAND sh -c "seq 2000; echo 'SKIP   : Case::f() no screen'")
 CMAKE
 cmake -S "$work" -B "$work/build" >/dev/null
 
@@ -42,6 +47,8 @@ done <<'CASES'
 ^skipped-by-code$ fails
 ^disabled$ fails
 ^missing$ fails
+^skips-inside-gtest$ fails
+^skips-inside-qtest$ fails
 ^(passes|skipped)$ fails
 ^nothing$ fails
 CASES
