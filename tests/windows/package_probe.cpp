@@ -3,9 +3,11 @@
 // prints what it finds, so that the test script compares it with what it expects:
 //
 //   fine-color-package-probe run COMMAND-LINE
-//     runs the command line, as "Apps & features" runs an uninstall command, and waits until
-//     it and every process that it started have ended; exits with the command's exit code, or
-//     with 3 when a process of it crashed or it did not end in time
+//     runs the command line, as "Apps & features" runs an uninstall command (with no console
+//     and no standard handles), and waits until it and every process that it started have
+//     ended; exits with the command's exit code, or with 3 when a process of it crashed or it
+//     did not end in time. (A script cannot wait so; it runs the uninstaller in place with _?=,
+//     as the README shows, and the test does that too.)
 //   fine-color-package-probe shortcut LINK
 //     prints the target, arguments, working folder, icon, show state and description of a
 //     shortcut (.lnk), one "name=value" line each
@@ -93,11 +95,13 @@ int run(std::wstring commandLine) {
     fail("SetInformationJobObject");
 
   // The process starts suspended, so that it is in the job before it can start another.
+  // As the shell starts it: with no console and no standard handles.
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
   PROCESS_INFORMATION started{};
-  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
-                      nullptr, nullptr, &startup, &started))
+  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE,
+                      CREATE_SUSPENDED | DETACHED_PROCESS, nullptr, nullptr, &startup, &started))
     fail("CreateProcess of " + utf8(commandLine));
   const Handle process(started.hProcess);
   const Handle thread(started.hThread);
