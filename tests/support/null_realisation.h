@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "forms/form.h"
+#include "forms/realisation.h"
 
 namespace testsupport {
 
@@ -31,7 +32,7 @@ class NullRealisation : public forms::FormRealisation {
     log.push_back("changed " + std::string(box.name()));
     shown.push_back({std::string(box.name()), area});
   }
-  void reportError(const forms::ErrorReport& report) noexcept override {
+  void reportError(const forms::ErrorReport& report) override {
     log.push_back("error " + forms::errorLine(report));
   }
 };

@@ -195,8 +195,8 @@ class Form1Test : public ::testing::Test {
 
   void SetUp() override {
     form_ = std::make_unique<Form1>();
-    window_ = std::make_unique<FormWindow>(*form_);
-    window_->show();
+    window_ = std::make_unique<FormWindow>(*form_, "fine-color");
+    window_->open();
     ASSERT_TRUE(pumpUntil([&] { return GetActiveWindow() == form() && GetFocus() != nullptr; }))
         << "the window is never activated";
   }
