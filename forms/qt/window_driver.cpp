@@ -68,14 +68,28 @@ class QtDriver final : public Driver {
     const QWidget* focus = QApplication::focusWidget();
     return focus != nullptr ? focus->objectName().toStdString() : std::string();
   }
+  // At a device pixel ratio above 1, every pixel of the box must cover a uniform block of
+  // device pixels: it is drawn sharp, without smoothing.
   testsupport::RgbImage shown(std::string_view name) override {
     forms::qt::PictureBoxWidget& box = window_.pictureBox(name);
     const QImage drawn =
         box.grab(box.contentsRect()).toImage().convertToFormat(QImage::Format_RGB32);
-    testsupport::RgbImage image(drawn.width(), drawn.height(), 0);
-    for (int y = 0; y < drawn.height(); ++y) {
-      for (int x = 0; x < drawn.width(); ++x)
-        image.set(x, y, drawn.pixel(x, y));
+    const int ratio = qRound(drawn.devicePixelRatio());
+    testsupport::RgbImage image(box.contentsRect().width(), box.contentsRect().height(), 0);
+    for (int y = 0; y < image.height; ++y) {
+      for (int x = 0; x < image.width; ++x) {
+        const QRgb c = drawn.pixel(x * ratio, y * ratio);
+        for (int dy = 0; dy < ratio; ++dy) {
+          for (int dx = 0; dx < ratio; ++dx) {
+            if (drawn.pixel(x * ratio + dx, y * ratio + dy) != c) {
+              throw std::runtime_error("the pixel (" + std::to_string(x) + ", " +
+                                       std::to_string(y) + ") of " + std::string(name) +
+                                       " is not drawn sharp");
+            }
+          }
+        }
+        image.set(x, y, c);
+      }
     }
     return image;
   }

@@ -116,6 +116,32 @@ INSTANTIATE_TEST_SUITE_P(
                       ControlPlace{"Picture2", {8, 256, 324, 241}, {10, 258, 320, 237}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct BoxScale {
+  const char* name;
+  forms::Single width, height;
+};
+
+void PrintTo(const BoxScale& box, std::ostream* out) {
+  *out << box.name;
+}
+
+class BoxScaleTest : public WindowSuite, public ::testing::WithParamInterface<BoxScale> {};
+
+// The boxes keep their pixel scale, whatever the display's.
+TEST_P(BoxScaleTest, PictureBoxReportsItsScale) {
+  forms::PictureBoxCore& box = form_->pictureBox(GetParam().name);
+  forms::Single width = 0, height = 0;
+  ASSERT_EQ(box.getScaleWidth(width), forms::kOk);
+  ASSERT_EQ(box.getScaleHeight(height), forms::kOk);
+  EXPECT_EQ(width, GetParam().width);
+  EXPECT_EQ(height, GetParam().height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Form1, BoxScaleTest,
+                         ::testing::Values(BoxScale{"Picture1", 320, 240},
+                                           BoxScale{"Picture2", 320, 237}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(WindowSuite, AtStartPicture1ShowsThePictureAndPicture2IsBlank) {
   expectBlank();
   EXPECT_EQ(window_->focused(), "Picture1");
