@@ -8,10 +8,12 @@
 // (forms/picture_box.h), runs the handlers at the error boundary (forms/form.h), and carries
 // out the run from the command line to the exit code (forms/runtime.h).
 //
-// A realisation is a folder of its own, forms/<name>/, whose CMakeLists.txt makes the library
-// fine-color-forms-<name> and says how its tests run. It defines every function declared here
-// and implements every class declared here; nothing else of it is seen by the core, detect/ or
-// app/.
+// A realisation is a folder of its own, forms/<name>/, chosen with FINE_COLOR_FORMS=<name>. Its
+// CMakeLists.txt makes the library fine-color-forms-realisation and says what its program needs,
+// what its tests are and how they run (the list is in the top-level CMakeLists.txt); its
+// window_driver.cpp lets the window suite (tests/window/driver.h) drive its windows. It defines
+// every function declared here and implements every class declared here; nothing else of it is
+// seen by the core, detect/ or app/.
 
 #include <memory>
 #include <string>

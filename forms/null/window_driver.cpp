@@ -13,7 +13,8 @@ namespace {
 
 class NullDriver final : public Driver {
  public:
-  explicit NullDriver(forms::Form& form) : window_(form, "fine-color") {
+  NullDriver(forms::Form& form, const forms::ProjectDescription& project)
+      : window_(form, project.name) {
     window_.open();
     window_.runUntilIdle();
   }
@@ -69,8 +70,8 @@ class NullDriver final : public Driver {
 
 }  // namespace
 
-std::unique_ptr<Driver> openWindow(forms::Form& form) {
-  return std::make_unique<NullDriver>(form);
+std::unique_ptr<Driver> openWindow(forms::Form& form, const forms::ProjectDescription& project) {
+  return std::make_unique<NullDriver>(form, project);
 }
 
 }  // namespace windowdriver

@@ -45,7 +45,7 @@ forms::PixelRect pixelRect(const QRect& r) {
 
 class QtDriver final : public Driver {
  public:
-  explicit QtDriver(forms::Form& form) : window_(form) {
+  QtDriver(forms::Form& form, const forms::ProjectDescription&) : window_(form) {
     QObject::connect(&window_, &forms::qt::FormWindow::errorReported, [this] { ++reports_; });
     window_.show();
     if (!QTest::qWaitForWindowExposed(&window_))
@@ -142,8 +142,8 @@ class QtDriver final : public Driver {
 
 }  // namespace
 
-std::unique_ptr<Driver> openWindow(forms::Form& form) {
-  return std::make_unique<QtDriver>(form);
+std::unique_ptr<Driver> openWindow(forms::Form& form, const forms::ProjectDescription& project) {
+  return std::make_unique<QtDriver>(form, project);
 }
 
 }  // namespace windowdriver

@@ -22,8 +22,8 @@ forms::PixelRect pixelRect(const RECT& r) {
 
 class Win32Driver final : public Driver {
  public:
-  explicit Win32Driver(forms::Form& form)
-      : window_((forms::win32::registerWindowClasses(), form), "fine-color") {
+  Win32Driver(forms::Form& form, const forms::ProjectDescription& project)
+      : window_((forms::win32::registerWindowClasses(), form), project.name) {
     window_.open();
     if (!pumpUntil([&] { return GetActiveWindow() == window_.handle() && GetFocus() != nullptr; }))
       throw std::runtime_error("the window is never activated");
@@ -136,8 +136,8 @@ class Win32Driver final : public Driver {
 
 }  // namespace
 
-std::unique_ptr<Driver> openWindow(forms::Form& form) {
-  return std::make_unique<Win32Driver>(form);
+std::unique_ptr<Driver> openWindow(forms::Form& form, const forms::ProjectDescription& project) {
+  return std::make_unique<Win32Driver>(form, project);
 }
 
 }  // namespace windowdriver

@@ -83,7 +83,7 @@ class Form1Test : public ::testing::Test {
 
   void SetUp() override {
     form_ = std::make_unique<Form1>();
-    window_ = std::make_unique<FormWindow>(*form_, "fine-color");
+    window_ = std::make_unique<FormWindow>(*form_, Form1::project().name);
     window_->open();
     ASSERT_TRUE(pumpUntil([&] { return GetActiveWindow() == form() && GetFocus() != nullptr; }))
         << "the window is never activated";
@@ -382,7 +382,7 @@ TEST_P(FaultTest, FailedRunIsReportedAndTheProgramGoesOn) {
 
   // One modal box, owned by the window, which is disabled while it is open.
   EXPECT_EQ(reportBox.seen, 1);
-  EXPECT_EQ(reportBox.title, "fine-color");
+  EXPECT_EQ(reportBox.title, Form1::project().name);
   EXPECT_NE(reportBox.text.find("Error 3"), std::string::npos) << reportBox.text;
   EXPECT_NE(reportBox.text.find("Call failed: "), std::string::npos) << reportBox.text;
   EXPECT_EQ(reportBox.owner, form());

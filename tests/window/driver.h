@@ -47,8 +47,8 @@ class Driver {
   virtual std::string lastErrorReport() = 0;
 };
 
-// Builds the realisation's window for the window object, shows it and waits until it has the
-// focus. The window object must outlive the driver.
-std::unique_ptr<Driver> openWindow(forms::Form& form);
+// Builds the realisation's window for the window object of the project, shows it and waits
+// until it has the focus. The window object must outlive the driver.
+std::unique_ptr<Driver> openWindow(forms::Form& form, const forms::ProjectDescription& project);
 
 }  // namespace windowdriver

@@ -58,7 +58,7 @@ class WindowSuite : public ::testing::Test {
  protected:
   void SetUp() override {
     form_ = std::make_unique<Form1>();
-    window_ = windowdriver::openWindow(*form_);
+    window_ = windowdriver::openWindow(*form_, Form1::project());
   }
   void TearDown() override {
     window_.reset();

@@ -1,6 +1,6 @@
 #pragma once
 
-// The null realisation: puts a window object nowhere, and records what the object asks of it,
+// A recording realisation: puts a window object nowhere, and records what the object asks of it,
 // in order. Tests of the shared window object run over it without any toolkit.
 
 #include <string>
@@ -11,7 +11,7 @@
 
 namespace testsupport {
 
-class NullRealisation : public forms::FormRealisation {
+class RecordingRealisation : public forms::FormRealisation {
  public:
   struct Shown {
     std::string box;
