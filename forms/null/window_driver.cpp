@@ -43,20 +43,8 @@ class NullDriver final : public Driver {
   }
   void key(Key key) override {
     using forms::null::Key;
-    switch (key) {
-      case windowdriver::Key::Tab:
-        window_.key(Key::Tab);
-        break;
-      case windowdriver::Key::Space:
-        window_.key(Key::Space);
-        break;
-      case windowdriver::Key::Return:
-        window_.key(Key::Return);
-        break;
-      case windowdriver::Key::Escape:
-        window_.key(Key::Escape);
-        break;
-    }
+    const Key keys[] = {Key::Tab, Key::Space, Key::Return, Key::Escape};
+    window_.key(keys[static_cast<int>(key)]);
     window_.runUntilIdle();
   }
   int errorReports() override { return static_cast<int>(window_.reports().size()); }

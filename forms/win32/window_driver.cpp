@@ -2,7 +2,6 @@
 // gives them, with their message loop, driven with the messages that the system sends for
 // clicks and keys.
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -76,13 +75,8 @@ class Win32Driver final : public Driver {
   }
   void key(Key key) override {
     const WPARAM keys[] = {VK_TAB, VK_SPACE, VK_RETURN, VK_ESCAPE};
-    const WPARAM virtualKey = keys[static_cast<int>(key)];
     const win32test::ReportBoxCloser closer;
-    const HWND focus = GetFocus();
-    const UINT scan = MapVirtualKeyW(static_cast<UINT>(virtualKey), MAPVK_VK_TO_VSC);
-    PostMessageW(focus, WM_KEYDOWN, virtualKey, 1 | static_cast<LPARAM>(scan) << 16);
-    PostMessageW(focus, WM_KEYUP, virtualKey,
-                 static_cast<LPARAM>(1 | scan << 16 | 1u << 30 | 1u << 31));
+    win32test::postKey(keys[static_cast<int>(key)]);
     pump();
     count(closer);
   }
@@ -104,29 +98,9 @@ class Win32Driver final : public Driver {
     }
   }
 
-  // Dispatches what waits for this thread, through the window's keyboard handling, as the
-  // program's message loop does.
-  void pump() {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (message.message == WM_QUIT)
-        continue;
-      if (!window_.translateKeyboard(message)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-      }
-    }
-  }
+  void pump() { win32test::pump(&window_); }
   bool pumpUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-      pump();
-      if (condition())
-        return true;
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-    pump();
-    return condition();
+    return win32test::pumpUntil(&window_, condition);
   }
 
   forms::win32::FormWindow window_;

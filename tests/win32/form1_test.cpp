@@ -99,41 +99,17 @@ class Form1Test : public ::testing::Test {
   PictureBoxWindow& picture2() const { return window_->pictureBox("Picture2"); }
   HWND color() const { return window_->commandButton("color"); }
 
-  // Dispatches what waits for this thread, through the window's keyboard handling, as the
-  // program's message loop does.
   void pump() {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (message.message == WM_QUIT) {
-        quit_ = true;
-        quitCode_ = message.wParam;
-        continue;
-      }
-      if (window_ == nullptr || !window_->translateKeyboard(message)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-      }
+    if (const auto code = win32test::pump(window_.get())) {
+      quit_ = true;
+      quitCode_ = *code;
     }
   }
-  bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 10000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-      pump();
-      if (condition())
-        return true;
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-    pump();
-    return condition();
+  bool pumpUntil(const std::function<bool()>& condition) {
+    return win32test::pumpUntil(window_.get(), condition);
   }
-
-  // A key pressed and released on the focused window, as the system posts it.
   void key(WPARAM virtualKey) {
-    const HWND focus = GetFocus();
-    const UINT scan = MapVirtualKeyW(static_cast<UINT>(virtualKey), MAPVK_VK_TO_VSC);
-    PostMessageW(focus, WM_KEYDOWN, virtualKey, 1 | static_cast<LPARAM>(scan) << 16);
-    PostMessageW(focus, WM_KEYUP, virtualKey,
-                 static_cast<LPARAM>(1 | scan << 16 | 1u << 30 | 1u << 31));
+    win32test::postKey(virtualKey);
     pump();
   }
 
@@ -356,23 +332,10 @@ TEST_F(Form1Test, WindowShowsTheProgramIcon) {
   }
 }
 
-struct Fault {
-  const char* name;
-  Operation operation;
-  int nth;
-  std::vector<int> fields;  // minx, miny, maxx, maxy after the run.
-  int marks;                // Pixels of Picture2 other than the face colour; -1 for any.
-};
-
-class FaultTest : public Form1Test, public ::testing::WithParamInterface<Fault> {};
-
-TEST_P(FaultTest, FailedRunIsReportedAndTheProgramGoesOn) {
-  const Fault& fault = GetParam();
-  const char* names[] = {"minx", "miny", "maxx", "maxy"};
-  for (int i = 0; i < 4; ++i)
-    form_->setProperty(names[i], static_cast<forms::Integer>(11 + i));
-
-  form_->faults().arm(fault.operation, fault.nth, forms::kFailed);
+// What a failed run leaves behind at each place is the window suite's (tests/window); here the
+// report's own box and line are checked.
+TEST_F(Form1Test, FailedRunIsReportedInABoxAndOnStandardError) {
+  form_->faults().arm(Operation::Point, 3 * 150 + 2, forms::kFailed);
   ::testing::internal::CaptureStderr();
   {
     const ReportBoxCloser closer;
@@ -391,31 +354,14 @@ TEST_P(FaultTest, FailedRunIsReportedAndTheProgramGoesOn) {
   // And one line on standard error.
   EXPECT_EQ(error.rfind("fine-color: Error 3 in color_Click: Call failed: ", 0), 0u) << error;
   EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1);
-
-  ASSERT_TRUE(form_->lastError().has_value());
-  EXPECT_EQ(form_->lastError()->number, static_cast<int>(forms::ErrorNumber::kCallFailed));
-  for (int i = 0; i < 4; ++i)
-    EXPECT_EQ(form_->property(names[i]), fault.fields[static_cast<std::size_t>(i)]) << names[i];
-  EXPECT_EQ(titleOf(form()), "Form1");
-  if (fault.marks >= 0) {
-    EXPECT_EQ(pixelsOtherThan(pixelsOf(picture2().bitmap()), faceColour()), fault.marks);
-  }
-  EXPECT_EQ(form_->heldReferences(), 0);
+  // The marks drawn before the error are in the bitmap.
+  EXPECT_EQ(pixelsOtherThan(pixelsOf(picture2().bitmap()), faceColour()), 150);
 
   // The program goes on: the next click gives the full result.
   clickColor();
   expectResultShown();
   EXPECT_EQ(form_->errorsReported(), 1);
 }
-
-const std::vector<int> kStarted{320, 240, 0, 0};
-
-INSTANTIATE_TEST_SUITE_P(Form1, FaultTest,
-                         // What a failed run leaves behind at each place is the window suite's
-                         // (tests/window); here the report's own box and line are checked.
-                         ::testing::Values(Fault{"MidScanRead", Operation::Point, 3 * 150 + 2,
-                                                 kStarted, 150}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Form1Test, CloseRequestDuringARunTakesEffectAfterIt) {
   // Halfway through the scan the window is asked to close, and the run is slowed down. The

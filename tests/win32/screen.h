@@ -4,12 +4,16 @@
 // the pixels of bitmaps and of what a window paints, and the error report boxes, which they
 // close as a user would. The window suite's driver of this realisation uses them too.
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "forms/win32/platform.h"
 #include "forms/win32/text.h"
+#include "forms/win32/window.h"
 #include "tests/support/expected_pixels.h"
 
 namespace win32test {
@@ -139,5 +143,45 @@ class ReportBoxCloser {
  private:
   UINT_PTR timer_;
 };
+
+// Dispatches what waits for this thread, through the window's keyboard handling (if there is a
+// window), as the program's message loop does. The exit code of a quit message, if one came.
+inline std::optional<WPARAM> pump(forms::win32::FormWindow* window) {
+  std::optional<WPARAM> quit;
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      quit = message.wParam;
+      continue;
+    }
+    if (window == nullptr || !window->translateKeyboard(message)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+  return quit;
+}
+
+// Dispatches messages until the condition holds, for ten seconds at the most; whether it holds.
+inline bool pumpUntil(forms::win32::FormWindow* window, const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    pump(window);
+    if (condition())
+      return true;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+  pump(window);
+  return condition();
+}
+
+// A key pressed and released on the focused window, as the system posts it.
+inline void postKey(WPARAM virtualKey) {
+  const HWND focus = GetFocus();
+  const UINT scan = MapVirtualKeyW(static_cast<UINT>(virtualKey), MAPVK_VK_TO_VSC);
+  PostMessageW(focus, WM_KEYDOWN, virtualKey, 1 | static_cast<LPARAM>(scan) << 16);
+  PostMessageW(focus, WM_KEYUP, virtualKey,
+               static_cast<LPARAM>(1 | scan << 16 | 1u << 30 | 1u << 31));
+}
 
 }  // namespace win32test
