@@ -15,6 +15,7 @@
 // every function declared here and implements every class declared here; nothing else of it is
 // seen by the core, detect/ or app/.
 
+#include <concepts>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,6 +48,15 @@ class FormRealisation {
 
  protected:
   ~FormRealisation() = default;
+};
+
+// The realisation's picture-box type: the window (or widget, or object) that shows one picture
+// box. It owns the box's backing image, gives it to the box with PictureBoxCore::attach inside a
+// frame kFrameWidth pixels wide, paints from it, and repaints only what showChanged names.
+template <class BoxWindow>
+concept PictureBoxView = requires(BoxWindow& window, const PixelRect& area) {
+  { window.box() } -> std::same_as<PictureBoxCore&>;
+  window.showChanged(area);
 };
 
 // The realisation's window: one top-level window with a control for every control of the

@@ -16,6 +16,7 @@
 #include "forms/description.h"
 #include "forms/form.h"
 #include "forms/picture_box.h"
+#include "forms/realisation.h"
 
 namespace forms {
 
@@ -27,7 +28,7 @@ namespace forms {
 //   steps.follow(previous, handle) puts the control after `previous` in the tab order, or
 //     first where `previous` is a default-made handle;
 //   steps.focusFirst(handle) gives the first control the focus for when the window opens.
-template <class Handle, class BoxWindow>
+template <class Handle, PictureBoxView BoxWindow>
 class RealisedControls {
  public:
   struct Control {

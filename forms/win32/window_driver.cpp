@@ -100,7 +100,7 @@ class Win32Driver final : public Driver {
 
   void pump() { win32test::pump(&window_); }
   bool pumpUntil(const std::function<bool()>& condition) {
-    return win32test::pumpUntil(&window_, condition);
+    return win32test::pumpUntil([this] { pump(); }, condition);
   }
 
   forms::win32::FormWindow window_;

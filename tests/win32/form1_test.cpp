@@ -106,7 +106,7 @@ class Form1Test : public ::testing::Test {
     }
   }
   bool pumpUntil(const std::function<bool()>& condition) {
-    return win32test::pumpUntil(window_.get(), condition);
+    return win32test::pumpUntil([this] { pump(); }, condition);
   }
   void key(WPARAM virtualKey) {
     win32test::postKey(virtualKey);

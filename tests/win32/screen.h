@@ -162,16 +162,17 @@ inline std::optional<WPARAM> pump(forms::win32::FormWindow* window) {
   return quit;
 }
 
-// Dispatches messages until the condition holds, for ten seconds at the most; whether it holds.
-inline bool pumpUntil(forms::win32::FormWindow* window, const std::function<bool()>& condition) {
+// Pumps messages with `pump` until the condition holds, for ten seconds at the most; whether it
+// holds.
+inline bool pumpUntil(const std::function<void()>& pump, const std::function<bool()>& condition) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (std::chrono::steady_clock::now() < deadline) {
-    pump(window);
+    pump();
     if (condition())
       return true;
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
   }
-  pump(window);
+  pump();
   return condition();
 }
 
