@@ -26,8 +26,6 @@ QIcon makeIcon(std::span<const IconImage> images) {
   return icon;
 }
 
-}  // namespace
-
 // How the window makes its controls, which the shared build calls in tab order.
 class ControlSteps {
  public:
@@ -67,6 +65,8 @@ class ControlSteps {
     widget.setAccessibleDescription(qstring(c.accessibleDescription));
   }
 };
+
+}  // namespace
 
 FormWindow::FormWindow(Form& form) : form_(form) {
   const WindowDescription& description = form.windowDescription();
