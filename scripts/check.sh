@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine and runs every test:
 #  1. installs the Debian packages, and checks that the code is formatted;
-#  2. builds and tests the sanitizer preset (AddressSanitizer and UndefinedBehaviorSanitizer);
+#  2. builds and tests the sanitizer preset (AddressSanitizer and UndefinedBehaviorSanitizer),
+#     and the null preset, whose window lives in memory, with no display and no Wine;
 #  3. runs the differential fuzzer for a bounded time;
 #  4. builds the release preset, then builds, checks, installs, tests and removes the Debian
 #     package (a fine-color that was installed before is put back as it was), and builds it
@@ -57,6 +58,11 @@ stage "sanitizers"
 cmake --preset asan
 cmake --build --preset asan
 bash scripts/ctest.sh --preset asan -j "$jobs"
+
+stage "null realisation"
+env -u DISPLAY -u WAYLAND_DISPLAY cmake --preset null
+env -u DISPLAY -u WAYLAND_DISPLAY cmake --build --preset null
+env -u DISPLAY -u WAYLAND_DISPLAY bash scripts/ctest.sh --preset null -j "$jobs"
 
 stage "fuzzer"
 bash scripts/fuzz.sh
