@@ -9,6 +9,7 @@
 
 #include "forms/command_line.h"
 #include "forms/form.h"
+#include "forms/streams.h"
 #include "forms/win32/platform.h"
 // After the Win32 headers, which it needs.
 #include <shellapi.h>
@@ -49,50 +50,76 @@ bool leadsSomewhere(DWORD which) {
          GetFileType(handle) != FILE_TYPE_UNKNOWN;
 }
 
+// Where standard output and standard error lead: a handle of the program's own, the console
+// of the program that started it, or nowhere.
+enum class Stream { Handle, Console, Nowhere };
+struct Streams {
+  Stream output;
+  Stream error;
+};
+
 // Connects standard output and standard error to where a person sees them. The program is a
 // windowed one, so it has no console of its own: it uses the handles that it was given, and
 // for those it was not given, the console of the program that started it, if there is one.
-// False if neither leads anywhere.
-bool connectStandardStreams() {
-  const bool output = leadsSomewhere(STD_OUTPUT_HANDLE);
-  const bool error = leadsSomewhere(STD_ERROR_HANDLE);
-  if (output && error)
-    return true;
-  if (!AttachConsole(ATTACH_PARENT_PROCESS))
-    return output || error;
-  if (!output)
-    std::freopen("CONOUT$", "w", stdout);
-  if (!error)
-    std::freopen("CONOUT$", "w", stderr);
-  return true;
+Streams connectStandardStreams() {
+  auto handle = [](DWORD which) {
+    return leadsSomewhere(which) ? Stream::Handle : Stream::Nowhere;
+  };
+  Streams streams{handle(STD_OUTPUT_HANDLE), handle(STD_ERROR_HANDLE)};
+  if ((streams.output == Stream::Handle && streams.error == Stream::Handle) ||
+      !AttachConsole(ATTACH_PARENT_PROCESS))
+    return streams;
+  if (streams.output == Stream::Nowhere && std::freopen("CONOUT$", "w", stdout) != nullptr)
+    streams.output = Stream::Console;
+  if (streams.error == Stream::Nowhere && std::freopen("CONOUT$", "w", stderr) != nullptr)
+    streams.error = Stream::Console;
+  return streams;
 }
 
-// Says what the command line has to say and gives the exit code. Started without a console
-// and with nowhere to write, as from a shortcut, the program says it in a message box.
+// Says one line of error on standard error if it takes it, and otherwise in a message box, so
+// that it is never lost. A handle can lead to a file that cannot be written, and the C
+// runtime of a windowed program reports such writes as done: the handle is written itself.
+void sayError(const ProjectDescription& project, Stream stream, const std::string& line) {
+  if (stream == Stream::Console && std::fprintf(stderr, "%s\n", line.c_str()) >= 0 &&
+      std::fflush(stderr) == 0)
+    return;
+  if (stream == Stream::Handle) {
+    const std::string text = line + "\r\n";
+    DWORD written = 0;
+    if (WriteFile(GetStdHandle(STD_ERROR_HANDLE), text.data(), static_cast<DWORD>(text.size()),
+                  &written, nullptr) &&
+        written == text.size())
+      return;
+  }
+  MessageBoxW(nullptr, wide(line).c_str(), wide(project.name).c_str(), MB_OK | MB_ICONERROR);
+}
+
+// Says what the command line has to say and gives the exit code, which is the command line's
+// wherever its text goes. Without a stream for it, as when started from a shortcut, the
+// program says it in a message box.
 int answer(const CommandLine& commandLine, const ProjectDescription& project) {
-  if (connectStandardStreams())
+  const Streams streams = connectStandardStreams();
+  if (!commandLine.error.empty()) {
+    sayError(project, streams.error, commandLine.error);
+    return commandLine.exitCode;
+  }
+  if (streams.output != Stream::Nowhere)
     return answerCommandLine(commandLine, project.name);
-  const std::string& text = commandLine.output.empty() ? commandLine.error : commandLine.output;
-  MessageBoxW(nullptr, wide(text).c_str(), wide(project.name).c_str(),
-              MB_OK | (commandLine.exitCode == 0 ? MB_ICONINFORMATION : MB_ICONERROR));
+  MessageBoxW(nullptr, wide(commandLine.output).c_str(), wide(project.name).c_str(),
+              MB_OK | MB_ICONINFORMATION);
   return commandLine.exitCode;
 }
 
 // Tells of a failure before the message loop runs, where the user can see it, and exits.
 [[noreturn]] void failToStart(const ProjectDescription& project, const std::string& why) {
-  const std::string line = std::string(project.name) + ": " + why;
-  if (connectStandardStreams()) {
-    std::fprintf(stderr, "%s\n", line.c_str());
-    std::fflush(stderr);
-  } else {
-    MessageBoxW(nullptr, wide(line).c_str(), wide(project.name).c_str(), MB_OK | MB_ICONERROR);
-  }
+  sayError(project, connectStandardStreams().error, std::string(project.name) + ": " + why);
   std::exit(1);
 }
 
 }  // namespace
 
 void RuntimeMain(const ProjectDescription& project, int, char**) {
+  openClosedStandardStreams();
   CommandLine commandLine;
   try {
     commandLine = parseCommandLine(project, commandLineArguments());
@@ -124,6 +151,10 @@ void RuntimeMain(const ProjectDescription& project, int, char**) {
         exitCode = 1;
         break;
       }
+      // The system sends WM_DPICHANGED and never posts it: a posted one came from another
+      // program, and its rectangle from nowhere.
+      if (message.message == WM_DPICHANGED)
+        continue;
       if (!window->translateKeyboard(message)) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
