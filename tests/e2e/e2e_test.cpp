@@ -98,9 +98,10 @@ class EndToEndTest : public QObject {
   Q_OBJECT
 
  private:
-  // The display the program runs on, with a window manager, and a second one with 8 bits per
-  // pixel, too few for the program, without one.
-  testsupport::XSession x_, eightBitX_;
+  // The display the program runs on, with a window manager, a second one with 8 bits per
+  // pixel, too few for the program, without one, and a third whose first screen has 24 bits
+  // and whose second has 8.
+  testsupport::XSession x_, eightBitX_, mixedDepthX_;
   std::unique_ptr<QProcess> program_;
   MapWatch mapWatch_, eightBitMapWatch_;
   QString window_;
@@ -189,7 +190,7 @@ class EndToEndTest : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY2(!qEnvironmentVariableIsEmpty("FINE_COLOR_BINARY"), "FINE_COLOR_BINARY is not set");
-    for (testsupport::XSession* x : {&x_, &eightBitX_}) {
+    for (testsupport::XSession* x : {&x_, &eightBitX_, &mixedDepthX_}) {
       for (const char* name : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI",
                                "QT_FATAL_WARNINGS", "QT_FATAL_CRITICALS", "QT_STYLE_OVERRIDE"})
         x->environment().remove(name);
@@ -197,6 +198,9 @@ class EndToEndTest : public QObject {
     QString failure = x_.start();
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     failure = eightBitX_.start(QStringLiteral("1024x768x8"), false);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    failure =
+        mixedDepthX_.start(QStringLiteral("1024x768x24"), false, {QStringLiteral("800x600x8")});
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QVERIFY2(mapWatch_.start(x_.environment()) && eightBitMapWatch_.start(eightBitX_.environment()),
              "xev does not watch the displays");
@@ -207,6 +211,7 @@ class EndToEndTest : public QObject {
   void cleanupTestCase() {
     mapWatch_.stop();
     eightBitMapWatch_.stop();
+    mixedDepthX_.stop();
     eightBitX_.stop();
     x_.stop();
   }
@@ -491,6 +496,67 @@ class EndToEndTest : public QObject {
     QCOMPARE(program_->exitStatus(), QProcess::NormalExit);
     QCOMPARE(program_->exitCode(), 0);
     QCOMPARE(program_->readAllStandardError(), QByteArray());
+  }
+
+  // The depth that counts is that of the screen the window opens on: a display whose second
+  // screen has 8 bits per pixel shows the window on its first, and refuses it on its second.
+  void theWindowsOwnScreenDecides_data() {
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("first screen, 24 bits") << ".0" << true;
+    QTest::newRow("second screen, 8 bits") << ".1" << false;
+  }
+  void theWindowsOwnScreenDecides() {
+    QFETCH(QString, screen);
+    QFETCH(bool, opens);
+    QProcessEnvironment env = mixedDepthX_.environment();
+    env.insert("DISPLAY", env.value("DISPLAY") + screen);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(qEnvironmentVariable("FINE_COLOR_BINARY"), {});
+    QVERIFY(p.waitForStarted(kTimeoutMs));
+    if (!opens) {
+      QVERIFY(p.waitForFinished(kTimeoutMs));
+      QCOMPARE(p.exitCode(), 1);
+      QCOMPARE(p.readAllStandardError(),
+               QByteArray("fine-color: needs a display of 15 or more bits per pixel\n"));
+      return;
+    }
+    QString window;
+    QVERIFY2(waitFor([&] {
+               window =
+                   testsupport::runProgram(env, "xdotool",
+                                           {"search", "--onlyvisible", "--pid",
+                                            QString::number(p.processId()), "--name", "^Form1$"});
+               return !window.isEmpty();
+             }),
+             "no window on the first screen");
+    p.terminate();
+    QVERIFY(p.waitForFinished(kTimeoutMs));
+    QCOMPARE(p.readAllStandardError(), QByteArray());
+  }
+
+  // A start that stops inside the toolkit, here because it cannot make the threads it waits
+  // for, is ended by the start watchdog, in one line that says where it stopped. Root is not
+  // held to the limit on processes, so the program runs as nobody then; a user with other
+  // processes cannot make even the watchdog's thread, which is said at once.
+  void aStartThatStopsIsEndedByTheWatchdog() {
+    QProcess p;
+    p.setProcessEnvironment(x_.environment());
+    startThroughShell(p,
+                      geteuid() == 0 ? "ulimit -u 2; exec setpriv --reuid=65534 --regid=65534 "
+                                       "--clear-groups \"$0\""
+                                     : "ulimit -u 2",
+                      {});
+    QVERIFY(p.waitForFinished(45000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 1);
+    const QByteArray error = p.readAllStandardError();
+    QVERIFY2(error == "fine-color: the window did not show within 30 s; the start stopped while "
+                      "building the window\n" ||
+                 (geteuid() != 0 && error.startsWith("fine-color: cannot make a thread (") &&
+                  error.count('\n') == 1),
+             error.constData());
   }
 
   // A scale within the range starts, and the whole window is scaled.
