@@ -174,7 +174,13 @@ class EndToEndTest : public QObject {
     if (shell.isEmpty()) {
       p.start(binary, arguments);
     } else {
-      p.start("bash", QStringList{"-c", shell + "; exec \"$0\" \"$@\"", binary} + arguments);
+      // Descriptors that the test runner left open would count against a limit on open files;
+      // a shell in a terminal has none.
+      const QString closeInherited =
+          "for fd in /proc/$$/fd/*; do n=${fd##*/}; [ \"$n\" -gt 2 ] && eval \"exec $n>&-\"; "
+          "done; ";
+      p.start("bash", QStringList{"-c", closeInherited + shell + "; exec \"$0\" \"$@\"", binary} +
+                          arguments);
     }
   }
 
