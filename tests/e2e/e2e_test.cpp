@@ -397,32 +397,37 @@ class EndToEndTest : public QObject {
     row("8 bits per pixel", {}, {}, 1, "fine-color: needs a display of 15 or more bits per pixel\n",
         true);
 
-    // Resource limits below what the program needs are named.
-    shellRow("4 open files", "ulimit -n 4",
-             "fine-color: the limit on open files (ulimit -n) is 4 files, but the program needs "
-             "at least 16 files\n");
+    // Resource limits below what the program needs are named. Under the sanitizers some of
+    // them cannot be tried: their runtime cannot start within a limit on the address space,
+    // reads the process's memory map through a file of its own when it checks a type, and
+    // makes a thread of its own to look for leaks at exit.
+    const bool sanitized = !qEnvironmentVariableIsEmpty("FINE_COLOR_E2E_ADDRESS_SANITIZER");
+    if (!sanitized) {
+      shellRow("4 open files", "ulimit -n 4",
+               "fine-color: the limit on open files (ulimit -n) is 4 files, but the program "
+               "needs at least 16 files\n");
+    }
     shellRow("6 open files", "ulimit -n 6",
              "fine-color: the limit on open files (ulimit -n) is 6 files, but the program needs "
              "at least 16 files\n");
     shellRow("a stack of 64 KiB", "ulimit -s 64",
              "fine-color: the limit on stack size (ulimit -s) is 64 KiB, but the program needs "
              "at least 256 KiB\n");
-    // The address sanitizer cannot start at all within a limit on the address space.
-    if (qEnvironmentVariableIsEmpty("FINE_COLOR_E2E_ADDRESS_SANITIZER")) {
+    if (!sanitized) {
       for (const char* kib : {"81000", "90000", "101000"}) {
         shellRow(qPrintable(QStringLiteral("an address space of %1 KiB").arg(kib)),
                  QStringLiteral("ulimit -v %1").arg(kib),
                  QByteArray("fine-color: the limit on address space (ulimit -v) is ") + kib +
                      " KiB, but the program needs at least 262144 KiB\n");
       }
+      // One process for the user: no thread can be made. Root is not held to the limit, so
+      // the program runs as nobody then.
+      shellRow("one process",
+               geteuid() == 0 ? "ulimit -u 1; exec setpriv --reuid=65534 --regid=65534 "
+                                "--clear-groups \"$0\""
+                              : "ulimit -u 1",
+               "fine-color: cannot make a thread (");
     }
-    // One process for the user: no thread can be made. Root is not held to the limit, so the
-    // program runs as nobody then.
-    shellRow("one process",
-             geteuid() == 0 ? "ulimit -u 1; exec setpriv --reuid=65534 "
-                              "--regid=65534 --clear-groups \"$0\""
-                            : "ulimit -u 1",
-             "fine-color: cannot make a thread (");
 
     // The toolkit's first fatal message, even a warning made fatal.
     row("fatal warning", {}, {"QT_FATAL_WARNINGS=1", "QT_STYLE_OVERRIDE=bogus"}, 1,
