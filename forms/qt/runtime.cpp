@@ -1,10 +1,9 @@
-#include "forms/runtime.h"
+// The platform steps of the run on Qt: the environment and the platform are checked and chosen
+// before the application object exists, and the screens once it does.
 
 #include <QApplication>
 #include <QScreen>
 #include <QTimer>
-#include <cstdlib>
-#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,13 +16,13 @@
 #include "forms/qt/platform_choice.h"
 #include "forms/qt/text.h"
 #include "forms/qt/window.h"
+#include "forms/realisation.h"
 #include "forms/start.h"
-#include "forms/streams.h"
 #include "forms/watchdog.h"
 
 namespace forms {
 
-using qt::FormWindow;
+namespace qt {
 
 namespace {
 
@@ -50,7 +49,7 @@ void checkScreens() {
   }
   for (const QScreen* screen : screens) {
     const double scale = screen->devicePixelRatio();
-    if (!(scale >= qt::kSmallestScale && scale <= qt::kLargestScale)) {
+    if (!(scale >= kSmallestScale && scale <= kLargestScale)) {
       throw StartError(kExitCannotStart, "the screen is scaled by " +
                                              QString::number(scale).toStdString() +
                                              ", but the scale must be from 1 to 16");
@@ -65,68 +64,75 @@ void checkWindowScreen(const QWidget& window) {
     throw StartError(kExitCannotStart, "needs a display of 15 or more bits per pixel");
 }
 
-// Makes the application, the window object and the window, and runs the message loop until
-// the window is gone. Returns the loop's exit code; raises StartError if the start fails.
-int runApplication(const ProjectDescription& project, char* programPath) {
-  QApplication::setApplicationName(qstring(project.name));
-  QApplication::setApplicationVersion(qstring(project.version));
-  QApplication::setDesktopFileName(qstring(project.desktopFileName));
-  // The toolkit is given the program's path only: none of the user's arguments reach it.
-  static int toolkitArgc = 1;
-  static char* toolkitArgv[] = {programPath, nullptr};
-  StartWatchdog watchdog(project.name, "connecting to the display");
-  QApplication application(toolkitArgc, toolkitArgv);
-  watchdog.reached("checking the screens");
-  checkScreens();
-
-  std::unique_ptr<Form> form;
-  std::unique_ptr<FormWindow> window;
-  watchdog.reached("building the window");
-  try {
-    form = project.createStartupForm();
-    window = std::make_unique<FormWindow>(*form);
-  } catch (const std::exception& e) {
-    throw StartError(kExitCannotStart, std::string("the window cannot be built: ") + e.what());
+// The application object, made once the environment has been checked. The start watchdog
+// watches it from before the application is made until the event loop runs.
+class QtToolkit final : public Toolkit {
+ public:
+  QtToolkit(const ProjectDescription& project, char* programPath)
+      : watchdog_(project.name, "connecting to the display") {
+    QApplication::setApplicationName(qstring(project.name));
+    QApplication::setApplicationVersion(qstring(project.version));
+    QApplication::setDesktopFileName(qstring(project.desktopFileName));
+    // The toolkit is given the program's path only: none of the user's arguments reach it.
+    static int toolkitArgc = 1;
+    static char* toolkitArgv[] = {nullptr, nullptr};
+    toolkitArgv[0] = programPath;
+    application_ = std::make_unique<QApplication>(toolkitArgc, toolkitArgv);
+    watchdog_.reached("checking the screens");
+    checkScreens();
   }
-  checkWindowScreen(*window);
-  watchdog.reached("showing the window");
-  window->show();
-  // The start is over once the message loop runs.
-  QTimer::singleShot(0, &application, [&watchdog] { watchdog.done(); });
-  qt::releaseMessages();
-  const int exitCode = QApplication::exec();
-  // The window goes before its window object, and both before the application.
-  window.reset();
-  form.reset();
-  return exitCode;
-}
+
+  std::unique_ptr<RealisedWindow> buildWindow(Form& form, const ProjectDescription&) override {
+    watchdog_.reached("building the window");
+    auto window = std::make_unique<FormWindow>(form);
+    checkWindowScreen(*window);
+    watchdog_.reached("showing the window");
+    return window;
+  }
+
+  int runEventLoop(RealisedWindow&) override {
+    // The start is over once the event loop runs.
+    QTimer::singleShot(0, application_.get(), [this] { watchdog_.done(); });
+    releaseMessages();
+    return QApplication::exec();
+  }
+
+ private:
+  StartWatchdog watchdog_;
+  std::unique_ptr<QApplication> application_;
+};
 
 }  // namespace
 
-void RuntimeMain(const ProjectDescription& project, int argc, char** argv) {
-  openClosedStandardStreams();
-  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const std::string environmentHelp = std::string(kEnvironmentHelp) + "\n" + platformHelp();
-  const CommandLine commandLine = parseCommandLine(project, arguments, environmentHelp);
-  if (commandLine.action == CommandLine::Action::Exit)
-    std::exit(answerCommandLine(commandLine, project.name));
+}  // namespace qt
 
+std::vector<std::string> programArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+std::string environmentHelp() {
+  return std::string(qt::kEnvironmentHelp) + "\n" + qt::platformHelp();
+}
+
+int answerOnPlatform(const CommandLine& commandLine, const ProjectDescription& project) {
+  return answerCommandLine(commandLine, project.name);
+}
+
+std::unique_ptr<Toolkit> startToolkit(const ProjectDescription& project, int argc, char** argv) {
   qt::installMessageHandler(project.name);
-  int exitCode = 0;
-  try {
-    qt::checkResourceLimits();
-    qt::checkEnvironment();
-    // The user's own choice of platform is checked first; the program's choice is made next.
-    choosePlatform();
-    qt::checkDisplay();
-    qt::provideRuntimeDirectory();
-    exitCode = runApplication(project, argc > 0 ? argv[0] : nullptr);
-  } catch (const StartError& e) {
-    // The application is gone by now; what it held back during the start is not shown.
-    qt::dropMessages();
-    endStart(project.name, e);
-  }
-  std::exit(exitCode);
+  qt::checkResourceLimits();
+  qt::checkEnvironment();
+  // The user's own choice of platform is checked first; the program's choice is made next.
+  qt::choosePlatform();
+  qt::checkDisplay();
+  qt::provideRuntimeDirectory();
+  return std::make_unique<qt::QtToolkit>(project, argc > 0 ? argv[0] : nullptr);
+}
+
+void reportStartError(const ProjectDescription& project, const StartError& error) noexcept {
+  // What the application held back during the start is not shown.
+  qt::dropMessages();
+  writeStartError(project.name, error);
 }
 
 }  // namespace forms
