@@ -167,6 +167,18 @@ class EndToEndTest : public QObject {
     return env;
   }
 
+  // The shell commands that hold the program to `processes` processes of its user. Root is
+  // not held to the limit, so the program runs then as a user of its own, whom no other
+  // process, of this test or another, counts against.
+  static QString processLimit(int processes) {
+    const QString limit = QStringLiteral("ulimit -u %1").arg(processes);
+    if (geteuid() != 0)
+      return limit;
+    const QString user = QString::number(40000 + QCoreApplication::applicationPid() % 20000);
+    return limit +
+           QStringLiteral("; exec setpriv --reuid=%1 --regid=%1 --clear-groups \"$0\"").arg(user);
+  }
+
   // Starts the program, after the shell commands if there are any: the shell replaces itself
   // with the program, which keeps the shell's process.
   static void startThroughShell(QProcess& p, const QString& shell, const QStringList& arguments) {
@@ -388,6 +400,8 @@ class EndToEndTest : public QObject {
         "fine-color: cannot open a display (DISPLAY is '");
     row("no display and no runtime folder", {}, {"DISPLAY", "XDG_RUNTIME_DIR"}, 1,
         "fine-color: cannot open a display (DISPLAY is not set; WAYLAND_DISPLAY is not set)\n");
+    row("DISPLAY of no server and no runtime folder", {}, {"DISPLAY=:987", "XDG_RUNTIME_DIR"}, 1,
+        "fine-color: cannot open a display (DISPLAY is ':987'; WAYLAND_DISPLAY is not set)\n");
     // The Wayland connections that fail as they open: the toolkit ends the process itself.
     row("WAYLAND_SOCKET of no socket", {}, {"QT_QPA_PLATFORM=wayland", "WAYLAND_SOCKET=1"}, 1,
         "fine-color: cannot open a display (WAYLAND_SOCKET is '1')\n");
@@ -420,13 +434,8 @@ class EndToEndTest : public QObject {
                  QByteArray("fine-color: the limit on address space (ulimit -v) is ") + kib +
                      " KiB, but the program needs at least 262144 KiB\n");
       }
-      // One process for the user: no thread can be made. Root is not held to the limit, so
-      // the program runs as nobody then.
-      shellRow("one process",
-               geteuid() == 0 ? "ulimit -u 1; exec setpriv --reuid=65534 --regid=65534 "
-                                "--clear-groups \"$0\""
-                              : "ulimit -u 1",
-               "fine-color: cannot make a thread (");
+      // One process for the user: no thread can be made.
+      shellRow("one process", processLimit(1), "fine-color: cannot make a thread (");
     }
 
     // The toolkit's first fatal message, even a warning made fatal.
@@ -554,11 +563,7 @@ class EndToEndTest : public QObject {
   void aStartThatStopsIsEndedByTheWatchdog() {
     QProcess p;
     p.setProcessEnvironment(x_.environment());
-    startThroughShell(p,
-                      geteuid() == 0 ? "ulimit -u 2; exec setpriv --reuid=65534 --regid=65534 "
-                                       "--clear-groups \"$0\""
-                                     : "ulimit -u 2",
-                      {});
+    startThroughShell(p, processLimit(2), {});
     QVERIFY(p.waitForFinished(45000));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 1);
