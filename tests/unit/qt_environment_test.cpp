@@ -173,6 +173,10 @@ struct VariableCase {
   const char* error;
 };
 
+void PrintTo(const VariableCase& c, std::ostream* os) {
+  printValue(c.value, os);
+}
+
 // The message of the StartError that a check raises, with its exit code.
 template <class Check>
 std::optional<std::string> failureWithCode(Check check, int exitCode) {

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -71,6 +72,10 @@ struct LimitCase {
   std::uint64_t current;
   const char* message;  // nullptr if the limit is enough.
 };
+
+void PrintTo(const LimitCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ResourceLimitTest : public testing::TestWithParam<LimitCase> {};
 
