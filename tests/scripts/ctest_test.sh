@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Tests scripts/ctest.sh, through which the check runs every suite: a test that passes passes;
 # one that fails, is skipped, is disabled or cannot be started fails the run, and so does a
-# test program that skips a test of its own, and a selection of no test at all. It runs on a
+# test program that skips a test of its own, a test whose name shows a parameter's raw bytes,
+# and a selection of no test at all. It runs on a
 # small CMake project of such tests.
 set -euo pipefail
 ctest_sh=$(cd "$(dirname "$0")/../.." && pwd)/scripts/ctest.sh
@@ -25,6 +26,8 @@ add_test(NAME missing COMMAND /nonexistent/program)
 # print it, after more output than ctest keeps of a passed test by default.
 add_test(NAME skips-inside-gtest COMMAND sh -c "seq 2000; echo '[  SKIPPED ] 1 test'")
 add_test(NAME skips-inside-qtest COMMAND sh -c "seq 2000; echo 'SKIP   : Case::f() no screen'")
+# A name as GoogleTest gives it for a parameter without a printer.
+add_test(NAME "raw/0  # GetParam() = 4-byte object <01-00 00-00>" COMMAND true)
 CMAKE
 cmake -S "$work" -B "$work/build" >/dev/null
 
@@ -49,6 +52,7 @@ done <<'CASES'
 ^missing$ fails
 ^skips-inside-gtest$ fails
 ^skips-inside-qtest$ fails
+^raw/0 fails
 ^(passes|skipped)$ fails
 ^nothing$ fails
 CASES
