@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -74,9 +75,10 @@ class PictureBoxCore {
       return kInvalidArgument;
     }
     const Located at = locate(x, y);
-    if (at.inside)
+    if (at.inside) {
       at.pixels[at.offset] = toPixel(colour);
-    note(at);
+      marks().note(at.x, at.y);
+    }
     return kOk;
   }
 
@@ -121,31 +123,38 @@ class PictureBoxCore {
   // Beyond any area: the attached image is smaller in both directions.
   static constexpr Single kFar = 1 << 30;
 
-  // Adds a located point to the rectangle of what drawing changed, if it lies inside. There
-  // is no branch, and the bounds are written on every call: that lets the optimiser hold them
-  // in registers through a loop of calls and store them once at its end. A point outside
-  // turns into one that changes no bound.
-  FORMS_HOT void note(const Located& at) {
-    const std::size_t outside = at.inside ? 0 : ~std::size_t{0};
-    const auto x = static_cast<std::size_t>(at.x), y = static_cast<std::size_t>(at.y);
-    changedLeft_ = std::min(changedLeft_, x | outside);
-    changedTop_ = std::min(changedTop_, y | outside);
-    changedRight_ = std::max(changedRight_, x & ~outside);
-    changedBottom_ = std::max(changedBottom_, y & ~outside);
-  }
+  // What drawing changed: a mark for each column and for each row of the image. The changed
+  // rectangle runs from the first marked column and row to the last ones. The two marks are of
+  // different types, so that the optimiser knows that marking a column never marks a row.
+  struct ColumnMark {
+    bool set;
+  };
+  struct RowMark {
+    bool set;
+  };
+  struct Marks {
+    ColumnMark* columns;
+    RowMark* rows;
+
+    // Adds a pixel inside the area to what drawing changed. There is no comparison, and a run
+    // of calls along one row marks the same row each time, which the optimiser can do once
+    // for the run.
+    FORMS_HOT void note(int x, int y) const {
+      columns[x].set = true;
+      rows[y].set = true;
+    }
+  };
+  FORMS_HOT Marks marks() const { return {changedColumns_.get(), changedRows_.get()}; }
 
   const ControlDescription* description_;
   std::optional<DecodedPicture> picture_;
 
   // The fields that a run reads or writes in its loop are of types that cannot alias the
-  // pixels (unsigned ints), so that the optimiser can hold them in registers across the
-  // pixel stores: an int would do for each, but would keep them in memory.
+  // pixels (unsigned ints, and marks), so that the optimiser can hold them in registers across
+  // the pixel stores: an int would do for each, but would keep them in memory.
   long references_ = 0;
-  // The rectangle of what drawing changed, its corners included. Left above right means
-  // nothing changed.
-  static constexpr std::size_t kNothingLeft = ~std::size_t{0};
-  std::size_t changedLeft_ = kNothingLeft, changedTop_ = kNothingLeft;
-  std::size_t changedRight_ = 0, changedBottom_ = 0;
+  std::unique_ptr<ColumnMark[]> changedColumns_;
+  std::unique_ptr<RowMark[]> changedRows_;
 
   Pixel* pixels_ = nullptr;
   std::ptrdiff_t stride_ = 0;
