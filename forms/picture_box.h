@@ -65,7 +65,11 @@ class PictureBoxCore {
   // The colour at (x, y); -1 outside the inner area.
   FORMS_HOT Status point(Single x, Single y, Colour& colour) const {
     const Located at = locate(x, y);
-    colour = at.inside ? fromPixel(at.pixels[at.offset]) : Colour{-1};
+    if (at.inside) [[likely]] {
+      colour = fromPixel(at.pixels[at.offset]);
+    } else {
+      colour = -1;
+    }
     return kOk;
   }
 
@@ -75,9 +79,10 @@ class PictureBoxCore {
       return kInvalidArgument;
     }
     const Located at = locate(x, y);
-    if (at.inside) {
+    const Marks marks = this->marks();
+    if (at.inside) [[likely]] {
       at.pixels[at.offset] = toPixel(colour);
-      marks().note(at.x, at.y);
+      marks.note(at.x, at.y);
     }
     return kOk;
   }
@@ -144,6 +149,8 @@ class PictureBoxCore {
       rows[y].set = true;
     }
   };
+  // The marks are fetched before a call's test, on every call, so that a loop of calls fetches
+  // them once, before it starts.
   FORMS_HOT Marks marks() const { return {changedColumns_.get(), changedRows_.get()}; }
 
   const ControlDescription* description_;
