@@ -105,15 +105,17 @@ class PictureBoxCore {
     std::ptrdiff_t offset;
   };
 
-  // The locate step of every pixel call. It reads every field it needs and tests with
-  // arithmetic instead of branches, so that the three reads of one point share one locate
-  // step, and so that the part that depends on y alone is worked out once per row: a row
-  // outside the area is taken as 0 pixels wide.
+  // The locate step of every pixel call. It reads every field it needs, and works out the
+  // part that depends on y alone with arithmetic instead of branches, so that the three reads
+  // of one point share one locate step and a row of calls works that part out once: a row
+  // outside the area is taken as 0 pixels wide. The column's test compares ints, which lets
+  // the optimiser split a loop of calls along a row where the column reaches the row's width:
+  // the part below it runs with no test.
   FORMS_HOT Located locate(Single x, Single y) const {
     const int ix = pixelOf(x), iy = pixelOf(y);
     const std::size_t insideY = static_cast<std::size_t>(iy) < height_;
-    const std::size_t rowWidth = width_ & (0 - insideY);
-    return {static_cast<std::size_t>(ix) < rowWidth, ix, iy, pixels_, iy * stride_ + ix};
+    const int rowWidth = static_cast<int>(width_ & (0 - insideY));
+    return {ix >= 0 && ix < rowWidth, ix, iy, pixels_, iy * stride_ + ix};
   }
 
   // The column or row that a coordinate falls in, or -1 if it is negative, NaN or beyond any
