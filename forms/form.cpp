@@ -24,6 +24,10 @@ Form::Form(const WindowDescription& description)
 Form::~Form() = default;
 
 Status Form::putCaption(std::string_view text) {
+  // A title that is already shown is not set again: on some platforms that costs more than a
+  // whole run of a handler, and every run after the first one sets the same title.
+  if (text == caption_)
+    return kOk;
   const Status status = realisation_ != nullptr ? realisation_->showCaption(text) : kOk;
   if (!failed(status))
     caption_ = text;
