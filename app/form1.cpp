@@ -4,8 +4,6 @@
 
 #include "assets/icon.h"
 #include "assets/picture_runs.h"
-#include "detect/color_click.h"
-#include "forms/fault_view.h"
 
 namespace {
 
@@ -88,9 +86,4 @@ Form1::Form1()
     : forms::Form(kForm1), picture1_(&pictureBox("Picture1")), picture2_(&pictureBox("Picture2")) {
   connectEvents<Form1>(*this, kEvents);
   exposeFields<Form1>(*this, kFields);
-}
-
-void Form1::color_Click() {
-  // While a test has armed a fault, the run goes through the window's fault seam.
-  forms::withFaultSeam(*this, [](auto& form) { detect::color_Click(form); });
 }
