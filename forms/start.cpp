@@ -2,12 +2,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace forms {
 
 void endStart(std::string_view programName, const StartError& error) {
-  std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(programName.size()), programName.data(),
-               error.what());
+  std::fputs((std::string(programName) + ": " + error.what() + "\n").c_str(), stderr);
   std::fflush(stderr);
   std::exit(error.exitCode());
 }

@@ -82,7 +82,7 @@ int answer(const CommandLine& commandLine, const ProjectDescription& project) {
 [[noreturn]] void failToStart(const ProjectDescription& project, const std::string& why) {
   const std::string line = std::string(project.name) + ": " + why;
   if (connectStandardStreams()) {
-    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fputs((line + "\n").c_str(), stderr);
     std::fflush(stderr);
   } else {
     MessageBoxW(nullptr, wide(line).c_str(), wide(project.name).c_str(), MB_OK | MB_ICONERROR);

@@ -411,7 +411,7 @@ void FormWindow::reportError(const ErrorReport& report) noexcept {
         wide("Error " + std::to_string(report.number) + "\n\n" + report.description);
     const HANDLE errorHandle = GetStdHandle(STD_ERROR_HANDLE);
     if (errorHandle != nullptr && errorHandle != INVALID_HANDLE_VALUE) {
-      std::fprintf(stderr, "%s: %s\n", programName_.c_str(), line.c_str());
+      std::fputs((programName_ + ": " + line + "\n").c_str(), stderr);
       std::fflush(stderr);
     }
     MessageBoxW(window_, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR | MB_APPLMODAL);
