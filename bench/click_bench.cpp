@@ -120,7 +120,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void Finalize() override {
     ConsoleReporter::Finalize();
     if (times_.count("click") && times_.count("floor")) {
-      std::printf("ratio click/floor: %.2f (goal <= 3.0)\n", times_["click"] / times_["floor"]);
+      std::printf("ratio click/floor: %.2f (goal <= 2.0)\n", times_["click"] / times_["floor"]);
     }
     if (!perSample_.empty()) {
       double lo = 1e300, hi = 0, sum = 0;
@@ -201,7 +201,7 @@ int interleaved(int rounds) {
   const double fmin = *std::min_element(floors.begin(), floors.end());
   std::printf(
       "interleaved, %d rounds: click %.1f us, floor %.2f us (medians); ratio click/floor %.2f, "
-      "of the minima %.2f (goal <= 3.0)\n",
+      "of the minima %.2f (goal <= 2.0)\n",
       rounds, cm, fm, cm / fm, cmin / fmin);
   return window.windowTitle() == QLatin1String("Minx=67 Maxx=124 Miny=121 Maxy=178") ? 0 : 1;
 }

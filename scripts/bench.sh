@@ -3,27 +3,39 @@
 # (in time, and in instructions counted by callgrind), the cost per sample as the picture
 # grows, the start-up time and memory against a bare Qt window, and the time from a click to
 # the changed pixels on the screen against the same bare window, both under Xvfb, and the
-# start-up time on X11, through XWayland and on Wayland. Each figure with a goal is printed as
-# a ratio with its goal. With --smoke, each runs once, briefly, only to show that it still
-# works.
+# start-up time on X11, through XWayland and on Wayland; and the same for the Windows program,
+# cross-built with the windows preset and run under Wine: the click against the floor built
+# with the same toolchain, and start-up and memory against a bare Win32 window. Each figure
+# with a goal is printed as a ratio with its goal. With --smoke, each runs once, briefly, only
+# to show that it still works, and says that its figures are not judged.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+smoke=false
 pairs=30
+win32_pairs=30
 session_pairs=10
-click_pairs=16
+click_pairs=30
 clicks=11
 counted_runs=20
 rounds=2000
 click_args=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
 if [ "${1:-}" = "--smoke" ]; then
+  smoke=true
   pairs=1
+  win32_pairs=1
   session_pairs=1
   click_pairs=1
   clicks=2
   counted_runs=1
   rounds=20
   click_args=(--benchmark_min_time=0.001 --benchmark_filter='click|floor|growth/(320|1024)')
+fi
+
+# A smoke run is too short for its figures to mean anything: each goal it prints says so.
+if $smoke; then
+  echo "smoke run: every benchmark once, briefly; the figures are not judged against their goals"
+  exec > >(sed -u 's/goal /not judged in a smoke run, goal /')
 fi
 
 cmake --preset release >/dev/null
@@ -52,7 +64,7 @@ if command -v valgrind >/dev/null; then
   floor=$(awk '/^summary:/ {print $2}' "$out/floor")
   rm -rf "$out"
   awk -v c="$click" -v f="$floor" -v n="$counted_runs" 'BEGIN {
-    printf "instructions per click: %d, floor %d; ratio click/floor: %.2f (goal <= 3.0)\n",
+    printf "instructions per click: %d, floor %d; ratio click/floor: %.2f (goal <= 2.0)\n",
       c / n, f / n, c / f }'
 else
   echo "valgrind is missing: no instruction count"
@@ -67,3 +79,19 @@ echo "== click to pixels"
 
 echo "== start-up on X11, through XWayland and on Wayland"
 "$bin/fine-color-session-startup-bench" build/release/app/fine-color "$session_pairs"
+
+echo "== Windows, under Wine"
+cmake --preset windows >/dev/null
+cmake --build --preset windows --target fine-color fine-color-win32-click-bench \
+  fine-color-win32-bare-window fine-color-win32-startup-bench >/dev/null
+win32_bin=build/windows/bench/win32
+(
+  source scripts/wine-prefix.sh
+  source scripts/x-display.sh
+  trap x_display_stop EXIT
+  x_display_start >/dev/null
+  wine_prefix_start "$DISPLAY" >/dev/null
+  wine "$win32_bin/fine-color-win32-click-bench.exe" "$rounds"
+  wine "$win32_bin/fine-color-win32-startup-bench.exe" build/windows/app/fine-color.exe \
+    "$win32_bin/fine-color-win32-bare-window.exe" "$win32_pairs"
+)
