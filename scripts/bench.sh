@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the release preset and runs every benchmark: the cost of a click against the floor
 # (in time, and in instructions counted by callgrind), the cost per sample as the picture
-# grows, the start-up time and memory against a bare Qt window, and the time from a click to
+# grows, the click against OpenCV's inRange and boundingRect, the start-up time and memory against a bare Qt window, and the time from a click to
 # the changed pixels on the screen against the same bare window, both under Xvfb, and the
 # start-up time on X11, through XWayland and on Wayland; and the same for the Windows program,
 # cross-built with the windows preset and run under Wine: the click against the floor built
@@ -41,7 +41,7 @@ fi
 cmake --preset release >/dev/null
 cmake --build --preset release --target fine-color fine-color-click-bench \
   fine-color-bare-window fine-color-startup-bench fine-color-click-latency-bench \
-  fine-color-session-startup-bench >/dev/null
+  fine-color-session-startup-bench fine-color-peer-bench >/dev/null
 bin=build/release/bench
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs), $(date -u +%Y-%m-%d)"
 
@@ -50,6 +50,9 @@ echo "== one click, in time"
 # The same ratio with the click and the floor timed in turn, which a change of load on the
 # machine cannot tilt.
 "$bin/fine-color-click-bench" --interleaved "$rounds" 2>/dev/null
+
+echo "== one click against OpenCV's inRange and boundingRect"
+"$bin/fine-color-peer-bench" "$rounds" 2>/dev/null
 
 # Instructions are counted for the runs alone, after a first run has touched everything.
 echo "== one click, in instructions (callgrind)"
