@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds the release preset and runs every benchmark: the cost of a click against the floor
 # (in time, and in instructions counted by callgrind), the cost per sample as the picture
-# grows, the click against OpenCV's inRange and boundingRect, the start-up time and memory against a bare Qt window, and the time from a click to
-# the changed pixels on the screen against the same bare window, both under Xvfb, and the
-# start-up time on X11, through XWayland and on Wayland; and the same for the Windows program,
-# cross-built with the windows preset and run under Wine: the click against the floor built
-# with the same toolchain, and start-up and memory against a bare Win32 window. Each figure
-# with a goal is printed as a ratio with its goal. With --smoke, each runs once, briefly, only
-# to show that it still works, and says that its figures are not judged.
+# grows, the click against OpenCV's inRange and boundingRect, the start-up time and memory
+# against a bare Qt window, and the time from a click to the changed pixels on the screen
+# against the same bare window, both under Xvfb, and the start-up time on X11, through
+# XWayland and on Wayland; and the same for the Windows program, cross-built with the windows
+# preset and run under Wine: the click against the floor built with the same toolchain, and
+# start-up and memory against a bare Win32 window. Each figure with a goal is printed as a
+# ratio with its goal. With --smoke, each runs once, briefly, only to show that it still
+# works, and says that its figures are not judged.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
