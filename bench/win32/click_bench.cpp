@@ -49,8 +49,8 @@ int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
   forms::win32::registerWindowClasses();
   Form1 form;
-  forms::win32::FormWindow window(form);
-  window.show();
+  forms::win32::FormWindow window(form, Form1::project().name);
+  window.open();
   pumpMessages();
 
   const forms::DecodedPicture picture = forms::decodeBitmap(assets::sourcePictureBmp());
