@@ -108,7 +108,7 @@ Streams connectStandardStreams() {
 // that it is never lost. A handle can lead to a file that cannot be written, and the C
 // runtime of a windowed program reports such writes as done: the handle is written itself.
 void sayError(const ProjectDescription& project, Stream stream, const std::string& line) {
-  if (stream == Stream::Console && std::fprintf(stderr, "%s\n", line.c_str()) >= 0 &&
+  if (stream == Stream::Console && std::fputs((line + "\n").c_str(), stderr) >= 0 &&
       std::fflush(stderr) == 0)
     return;
   if (stream == Stream::Handle) {
