@@ -89,6 +89,8 @@ cmake --preset windows >/dev/null
 cmake --build --preset windows --target fine-color fine-color-win32-click-bench \
   fine-color-win32-bare-window fine-color-win32-startup-bench >/dev/null
 win32_bin=build/windows/bench/win32
+awk -v n="$(stat -c %s build/windows/app/fine-color.exe)" 'BEGIN {
+  printf "fine-color.exe: %d bytes, %.3f of 256 KiB (goal <= 1.0)\n", n, n / 262144 }'
 (
   source scripts/wine-prefix.sh
   source scripts/x-display.sh
