@@ -56,30 +56,52 @@ std::int64_t unscaled(std::int64_t device, Scale scale) {
   return floorDivide(device * scale.denominator(), scale.numerator());
 }
 
-WindowPlacement placeWindow(const PixelRect& client, Scale display, const FrameExtents& frame,
-                            const PixelRect& workArea) {
-  // A frame that a system reports as reaching inwards counts as none.
-  const std::int64_t left = std::max(frame.left, 0), top = std::max(frame.top, 0);
-  const std::int64_t right = std::max(frame.right, 0), bottom = std::max(frame.bottom, 0);
-  const std::int64_t roomX = std::int64_t{workArea.width} - left - right;
-  const std::int64_t roomY = std::int64_t{workArea.height} - top - bottom;
+std::int64_t firstShowing(std::int64_t pixel, Scale scale) {
+  return -floorDivide(-pixel * scale.numerator(), scale.denominator());
+}
 
-  Scale scale = fitting(client.width, roomX, display);
-  scale = fitting(client.height, roomY, scale);
+namespace {
 
-  const std::int64_t width = scaled(client.width, scale), height = scaled(client.height, scale);
-  std::int64_t x = scaled(client.left, scale), y = scaled(client.top, scale);
+// A frame that a system reports as reaching inwards counts as none.
+struct Frame {
+  std::int64_t left, top, right, bottom;
+  explicit Frame(const FrameExtents& f)
+      : left(std::max(f.left, 0)),
+        top(std::max(f.top, 0)),
+        right(std::max(f.right, 0)),
+        bottom(std::max(f.bottom, 0)) {}
+};
+
+PixelRect inside(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
+                 const Frame& frame, const PixelRect& workArea) {
   // First the right and bottom edges come in, then the left and top ones, so that of a window
   // too large for the work area the title bar stays inside.
   const std::int64_t workRight = std::int64_t{workArea.left} + workArea.width;
   const std::int64_t workBottom = std::int64_t{workArea.top} + workArea.height;
-  x -= std::max<std::int64_t>(0, x + width + right - workRight);
-  y -= std::max<std::int64_t>(0, y + height + bottom - workBottom);
-  x += std::max<std::int64_t>(0, workArea.left - (x - left));
-  y += std::max<std::int64_t>(0, workArea.top - (y - top));
-  return {scale,
-          {static_cast<int>(x), static_cast<int>(y), static_cast<int>(width),
-           static_cast<int>(height)}};
+  x -= std::max<std::int64_t>(0, x + width + frame.right - workRight);
+  y -= std::max<std::int64_t>(0, y + height + frame.bottom - workBottom);
+  x += std::max<std::int64_t>(0, workArea.left - (x - frame.left));
+  y += std::max<std::int64_t>(0, workArea.top - (y - frame.top));
+  return {static_cast<int>(x), static_cast<int>(y), static_cast<int>(width),
+          static_cast<int>(height)};
+}
+
+}  // namespace
+
+PixelRect keptInside(const PixelRect& client, const FrameExtents& frame,
+                     const PixelRect& workArea) {
+  return inside(client.left, client.top, client.width, client.height, Frame(frame), workArea);
+}
+
+WindowPlacement placeWindow(const PixelRect& client, Scale display, const FrameExtents& frame,
+                            const PixelRect& workArea) {
+  const Frame f(frame);
+  const std::int64_t roomX = std::int64_t{workArea.width} - f.left - f.right;
+  const std::int64_t roomY = std::int64_t{workArea.height} - f.top - f.bottom;
+  Scale scale = fitting(client.width, roomX, display);
+  scale = fitting(client.height, roomY, scale);
+  return {scale, inside(scaled(client.left, scale), scaled(client.top, scale),
+                        scaled(client.width, scale), scaled(client.height, scale), f, workArea)};
 }
 
 void drawScaled(const PixelView& picture, Scale scale, const PixelRect& area, Pixel* target,

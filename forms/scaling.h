@@ -82,6 +82,10 @@ PixelRect scaled(const PixelRect& rect, Scale scale);
 // The pixel of a picture that device pixel `device` of its inner area shows:
 // floor(device / scale).
 std::int64_t unscaled(std::int64_t device, Scale scale);
+// The first device pixel that shows the picture's pixel `pixel`: ceil(pixel × scale). Pixels
+// from a to b of the picture are shown by the device pixels from firstShowing(a) up to
+// firstShowing(b).
+std::int64_t firstShowing(std::int64_t pixel, Scale scale);
 
 // How far a window's frame reaches beyond its client area on each side, in device pixels: the
 // borders, and at the top the title bar as well.
@@ -102,6 +106,10 @@ struct WindowPlacement {
 // pixels), with a frame of `frame` around it.
 WindowPlacement placeWindow(const PixelRect& client, Scale display, const FrameExtents& frame,
                             const PixelRect& workArea);
+
+// The client area moved just enough for the whole window, frame included, to lie inside the
+// work area; a window larger than the work area keeps its top left corner inside.
+PixelRect keptInside(const PixelRect& client, const FrameExtents& frame, const PixelRect& workArea);
 
 // A view of 32-bit pixels, row after row, `stride` pixels apart.
 struct PixelView {

@@ -80,8 +80,24 @@ TEST(Scale, FindsThePicturePixelOfADevicePixelByFloor) {
       {0, Scale(3, 2), 0},     {1, Scale(3, 2), 0},     {2, Scale(3, 2), 1}, {3, Scale(3, 2), 2},
       {399, Scale(5, 4), 319}, {400, Scale(5, 4), 320}, {5, Scale(2, 1), 2}, {-1, Scale(3, 2), -1},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     EXPECT_EQ(forms::unscaled(c.device, c.scale), c.pixel) << c.device;
+    // The first device pixel of each picture pixel shows it, and the one before does not.
+    const std::int64_t first = forms::firstShowing(c.pixel, c.scale);
+    EXPECT_EQ(forms::unscaled(first, c.scale), c.pixel) << c.pixel;
+    EXPECT_EQ(forms::unscaled(first - 1, c.scale), c.pixel - 1) << c.pixel;
+  }
+}
+
+TEST(KeptInside, MovesTheWindowJustEnough) {
+  const forms::FrameExtents frame{8, 31, 8, 8};
+  const PixelRect work{0, 0, 1024, 768};
+  // Inside already: nothing moves.
+  EXPECT_EQ(forms::keptInside(kClient, frame, work), kClient);
+  // Over the right and bottom edges, as a suggested place can be.
+  EXPECT_EQ(forms::keptInside({900, 700, 422, 504}, frame, work), (PixelRect{594, 256, 422, 504}));
+  // Over the left and top edges.
+  EXPECT_EQ(forms::keptInside({-50, 0, 422, 504}, frame, work), (PixelRect{8, 31, 422, 504}));
 }
 
 struct Placement {
