@@ -100,8 +100,14 @@ WindowPlacement placeWindow(const PixelRect& client, Scale display, const FrameE
   const std::int64_t roomY = std::int64_t{workArea.height} - f.top - f.bottom;
   Scale scale = fitting(client.width, roomX, display);
   scale = fitting(client.height, roomY, scale);
-  return {scale, inside(scaled(client.left, scale), scaled(client.top, scale),
-                        scaled(client.width, scale), scaled(client.height, scale), f, workArea)};
+  // A window too large for the work area even at a factor of 1 is cut to it, as a window made
+  // smaller by hand is.
+  const std::int64_t width =
+      std::min(scaled(client.width, scale), std::max<std::int64_t>(roomX, 0));
+  const std::int64_t height =
+      std::min(scaled(client.height, scale), std::max<std::int64_t>(roomY, 0));
+  return {scale, inside(scaled(client.left, scale), scaled(client.top, scale), width, height, f,
+                        workArea)};
 }
 
 void drawScaled(const PixelView& picture, Scale scale, const PixelRect& area, Pixel* target,

@@ -10,8 +10,8 @@
 //   origin and the size of a rectangle scale each on its own, so that a box of 320 pixels is
 //   round(320 × factor) device pixels wide wherever it lies.
 // - Where the fixed position would put any part of the window outside the work area, the
-//   window moves just enough to lie inside it; a window larger than the work area keeps its
-//   top left corner, and with it the title bar, inside.
+//   window moves just enough to lie inside it. A window too large for the work area even at a
+//   factor of 1 is cut to it, as a window made smaller by hand is.
 // - A picture is drawn by nearest neighbour: device pixel (u, v) of an inner area shows the
 //   picture's pixel (floor(u / factor), floor(v / factor)), so every device pixel shows the
 //   colour of exactly one picture pixel.

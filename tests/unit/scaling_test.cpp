@@ -134,10 +134,12 @@ TEST_P(PlaceWindowTest, LeavesTheWholeWindowInsideTheWorkArea) {
   EXPECT_GE(left - p.frame.left, w.left);
   EXPECT_GE(top - p.frame.top, w.top);
   const bool fits = kClient.width + frameX <= w.width && kClient.height + frameY <= w.height;
+  if (frameX <= w.width && frameY <= w.height) {
+    EXPECT_LE(right + p.frame.right, Long{w.left} + w.width);
+    EXPECT_LE(bottom + p.frame.bottom, Long{w.top} + w.height);
+  }
   if (!fits)
-    return;  // Not even at a factor of 1; the top left is what stays inside.
-  EXPECT_LE(right + p.frame.right, Long{w.left} + w.width);
-  EXPECT_LE(bottom + p.frame.bottom, Long{w.top} + w.height);
+    return;  // Not even at a factor of 1: cut to the work area.
   EXPECT_LE(got.scale, p.display);
   if (got.scale < p.display) {
     // The factor is the largest at which the client area, before rounding, fits: one of its
@@ -205,12 +207,13 @@ INSTANTIATE_TEST_SUITE_P(
                   kFrame96,
                   {-1280, 0, 1280, 1024},
                   {Scale(), {-8 - 422, 46, 422, 504}}},
-        // Smaller than the window at a factor of 1: the factor stays 1, the top left inside.
+        // Smaller than the window at a factor of 1: the factor stays 1, and the window is cut
+        // to the work area.
         Placement{"SmallerThanTheWindow",
                   Scale(3, 2),
                   {4, 20, 4, 4},
                   {0, 0, 400, 300},
-                  {Scale(), {4, 20, 422, 504}}},
+                  {Scale(), {4, 20, 392, 276}}},
         // A frame reported as reaching inwards counts as none.
         Placement{"NegativeFrame", Scale(), {-5, -5, -5, -5}, {0, 0, 800, 600}, {Scale(), kClient}},
         // The DPIs that a registry can be made to hold, however absurd.
@@ -234,12 +237,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {0, 0, 0, 0},
                   {0, 0, 1600, 1200},
                   {Scale(50, 21), {290, 0, 1005, 1200}}},
-        // A frame that the system works out with overflowed metrics.
+        // A frame that the system works out with overflowed metrics: nothing overflows here.
         Placement{"HugeFrame",
                   Scale::ofDpi(4294967295),
                   {INT_MAX, INT_MAX, INT_MAX, INT_MAX},
                   {0, 0, 1600, 1200},
-                  {Scale(), {INT_MAX, INT_MAX, 422, 504}}}),
+                  {Scale(), {INT_MAX, INT_MAX, 0, 0}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A picture of 3 × 2 pixels, each its own colour.
