@@ -5,6 +5,12 @@
 // the events of its controls on the window object and does what the object asks of it: it shows
 // the title and what a handler drew, and it reports an error that left a handler, on standard
 // error and in a message box. It can grow no larger than the largest screen.
+//
+// The window is placed by the scaling rule of forms/scaling.h: at the screen's device pixel
+// ratio where the whole window, frame included, fits the work area, and at the largest factor
+// at which it fits otherwise, moved inside the work area. At the screen's own ratio its
+// geometry in the toolkit's logical pixels is exactly that of the description. Once the window
+// system has put its frame around it, the window is placed again with that frame.
 
 #include <QPushButton>
 #include <QWidget>
@@ -25,6 +31,8 @@ class FormWindow : public QWidget, private FormRealisation {
   ~FormWindow() override;
 
   Form& form() const { return form_; }
+  // The factor of the layout, in device pixels per pixel of the description.
+  Scale scale() const { return scale_; }
   PictureBoxWidget& pictureBox(std::string_view name) const;
   QPushButton& commandButton(std::string_view name) const;
 
@@ -40,12 +48,19 @@ class FormWindow : public QWidget, private FormRealisation {
   // size beyond the cap is shrunk back at once.
   void resizeEvent(QResizeEvent* event) override;
 
+  void showEvent(QShowEvent* event) override;
+
   QWidget& control(std::string_view name) const;
+  // Places the window and its controls by the scaling rule, on the screen that the client
+  // area's place lies on, with the frame that the window system draws now.
+  void place();
   // Caps the window's size at the largest screen's, but never below its own size at start, so
   // that no resize from outside can make its backing store grow without bound.
   void capToScreens();
 
   Form& form_;
+  Scale scale_;
+  bool placedWithFrame_ = false;
   std::vector<std::pair<std::string_view, QWidget*>> controls_;  // Owned by Qt, as children.
   std::vector<PictureBoxWidget*> pictureBoxes_;
 };
