@@ -8,7 +8,9 @@
 //   the work area at that factor, it is the largest factor at which it does, and never below 1.
 // - A position or a size scales to the nearest whole device pixel, halves rounded up; the
 //   origin and the size of a rectangle scale each on its own, so that a box of 320 pixels is
-//   round(320 × factor) device pixels wide wherever it lies.
+//   round(320 × factor) device pixels wide wherever it lies. The inner area of a picture box
+//   is the exception: it is ceil(size × factor) device pixels, the fewest that show every pixel
+//   of its picture.
 // - Where the fixed position would put any part of the window outside the work area, the
 //   window moves just enough to lie inside it. A window too large for the work area even at a
 //   factor of 1 is cut to it, as a window made smaller by hand is.
@@ -84,7 +86,7 @@ PixelRect scaled(const PixelRect& rect, Scale scale);
 std::int64_t unscaled(std::int64_t device, Scale scale);
 // The first device pixel that shows the picture's pixel `pixel`: ceil(pixel × scale). Pixels
 // from a to b of the picture are shown by the device pixels from firstShowing(a) up to
-// firstShowing(b).
+// firstShowing(b); a picture of n pixels takes firstShowing(n) device pixels.
 std::int64_t firstShowing(std::int64_t pixel, Scale scale);
 
 // How far a window's frame reaches beyond its client area on each side, in device pixels: the

@@ -77,12 +77,13 @@ void PictureBoxWindow::layOut(DisplayMetrics display) {
   if (window_ == nullptr)
     return;
   // The inner area lands where the scaled layout puts it: the standard frame's width inside
-  // the control's rectangle, scaled. A frame of another width grows or shrinks outwards.
+  // the control's rectangle, scaled, and it takes the device pixels that show every pixel of
+  // the image. A frame of another width grows or shrinks outwards.
   const PixelRect outer = toPixels(box_.description().rect);
-  const PixelRect at = scaled(
-      PixelRect{outer.left + kStandardFrame, outer.top + kStandardFrame, size_.width, size_.height},
-      scale_);
-  const RECT inner{at.left, at.top, at.left + at.width, at.top + at.height};
+  const auto left = static_cast<LONG>(scaled(outer.left + kStandardFrame, scale_));
+  const auto top = static_cast<LONG>(scaled(outer.top + kStandardFrame, scale_));
+  const RECT inner{left, top, left + static_cast<LONG>(firstShowing(size_.width, scale_)),
+                   top + static_cast<LONG>(firstShowing(size_.height, scale_))};
   const RECT frame = frameAround(inner, kStyle, kExStyle, display.dpi);
   SetWindowPos(window_, nullptr, frame.left, frame.top, frame.right - frame.left,
                frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);

@@ -592,7 +592,8 @@ class DisplayScaleTest : public Form1Test {
     EXPECT_EQ(origin.x, x);
     EXPECT_EQ(origin.y, y);
 
-    // Each box's inner area starts where the layout puts it and is its size scaled.
+    // Each box's inner area starts where the layout puts it and is its size scaled, rounded
+    // up: the fewest device pixels that show every pixel of its picture.
     struct Box {
       PictureBoxWindow& box;
       POINT origin;
@@ -601,8 +602,8 @@ class DisplayScaleTest : public Form1Test {
     for (const Box& b :
          {Box{picture1(), {10, 10}, {320, 240}}, Box{picture2(), {10, 258}, {320, 237}}}) {
       GetClientRect(b.box.handle(), &client);
-      EXPECT_EQ(client.right, atFactor(b.size.cx, scale.value()));
-      EXPECT_EQ(client.bottom, atFactor(b.size.cy, scale.value()));
+      EXPECT_EQ(client.right, std::ceil(b.size.cx * scale.value() - 1e-9));
+      EXPECT_EQ(client.bottom, std::ceil(b.size.cy * scale.value() - 1e-9));
       const POINT at = clientOriginInParent(b.box.handle());
       EXPECT_EQ(at.x, atFactor(b.origin.x, scale.value()));
       EXPECT_EQ(at.y, atFactor(b.origin.y, scale.value()));
