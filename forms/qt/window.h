@@ -19,10 +19,12 @@
 
 #include "forms/form.h"
 #include "forms/qt/picture_box.h"
+#include "forms/realisation.h"
+#include "forms/realised_controls.h"
 
 namespace forms::qt {
 
-class FormWindow : public QWidget, private FormRealisation {
+class FormWindow : public QWidget, public RealisedWindow {
   Q_OBJECT
 
  public:
@@ -33,6 +35,7 @@ class FormWindow : public QWidget, private FormRealisation {
   Form& form() const { return form_; }
   // The factor of the layout, in device pixels per pixel of the description.
   Scale scale() const { return scale_; }
+  void open() override { show(); }
   PictureBoxWidget& pictureBox(std::string_view name) const;
   QPushButton& commandButton(std::string_view name) const;
 
@@ -43,14 +46,13 @@ class FormWindow : public QWidget, private FormRealisation {
  private:
   Status showCaption(std::string_view text) override;
   void showChanged(PictureBoxCore& box, const PixelRect& area) override;
-  void reportError(const ErrorReport& report) noexcept override;
+  void reportError(const ErrorReport& report) override;
   // A window system without a window manager applies any size that a client asks for; such a
   // size beyond the cap is shrunk back at once.
   void resizeEvent(QResizeEvent* event) override;
 
   void showEvent(QShowEvent* event) override;
 
-  QWidget& control(std::string_view name) const;
   // Places the window and its controls by the scaling rule, on the screen that the client
   // area's place lies on, with the frame that the window system draws now.
   void place();
@@ -61,8 +63,7 @@ class FormWindow : public QWidget, private FormRealisation {
   Form& form_;
   Scale scale_;
   bool placedWithFrame_ = false;
-  std::vector<std::pair<std::string_view, QWidget*>> controls_;  // Owned by Qt, as children.
-  std::vector<PictureBoxWidget*> pictureBoxes_;
+  RealisedControls<QWidget*, PictureBoxWidget> controls_;  // Owned by Qt, as children.
 };
 
 }  // namespace forms::qt

@@ -9,10 +9,6 @@ namespace forms::win32 {
 
 namespace {
 
-// The standard sunken frame is two pixels wide on every side; the inner areas are sized
-// within it, whatever width the system draws.
-constexpr int kStandardFrame = 2;
-
 constexpr DWORD kStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS;
 constexpr DWORD kExStyle = WS_EX_CLIENTEDGE;
 
@@ -46,7 +42,8 @@ void PictureBoxWindow::registerClass(HINSTANCE instance) {
 
 PictureBoxWindow::PictureBoxWindow(PictureBoxCore& box, HWND parent, int id) : box_(box) {
   const ControlDescription& description = box.description();
-  size_ = box.innerSize(kStandardFrame);
+  // The inner areas are sized within the standard frame, whatever width the system draws.
+  size_ = box.innerSize(kFrameWidth);
 
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -80,8 +77,8 @@ void PictureBoxWindow::layOut(DisplayMetrics display) {
   // the control's rectangle, scaled, and it takes the device pixels that show every pixel of
   // the image. A frame of another width grows or shrinks outwards.
   const PixelRect outer = toPixels(box_.description().rect);
-  const auto left = static_cast<LONG>(scaled(outer.left + kStandardFrame, scale_));
-  const auto top = static_cast<LONG>(scaled(outer.top + kStandardFrame, scale_));
+  const auto left = static_cast<LONG>(scaled(outer.left + kFrameWidth, scale_));
+  const auto top = static_cast<LONG>(scaled(outer.top + kFrameWidth, scale_));
   const RECT inner{left, top, left + static_cast<LONG>(firstShowing(size_.width, scale_)),
                    top + static_cast<LONG>(firstShowing(size_.height, scale_))};
   const RECT frame = frameAround(inner, kStyle, kExStyle, display.dpi);
