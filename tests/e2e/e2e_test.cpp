@@ -168,7 +168,9 @@ class EndToEndTest : public QObject {
                                "QT_FATAL_WARNINGS", "QT_FATAL_CRITICALS", "QT_STYLE_OVERRIDE"})
         x->environment().remove(name);
     }
-    QString failure = x_.start();
+    // The screen is 1024 × 768 unless FINE_COLOR_TEST_SCREEN names another, such as
+    // 1920x1080x24; the tests hold on either.
+    QString failure = x_.start(qEnvironmentVariable("FINE_COLOR_TEST_SCREEN", "1024x768x24"));
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     failure = eightBitX_.start(QStringLiteral("1024x768x8"), false);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
@@ -401,7 +403,8 @@ class EndToEndTest : public QObject {
     const long before = testsupport::residentKiB(program_->processId());
     QVERIFY(before > 0);
     xdotool({"windowsize", window_, "65535", "65535"});
-    QVERIFY2(waitFor([&] { return clientOnScreen().size() == QSize(1024, 768); }),
+    const QSize screen = screenshot().size();
+    QVERIFY2(waitFor([&] { return clientOnScreen().size() == screen; }),
              qPrintable(run("xwininfo", {"-id", window_})));
     QThread::msleep(500);  // Time to grow, if it still could.
     const long after = testsupport::residentKiB(program_->processId());

@@ -446,6 +446,8 @@ TEST_F(DisplayScaleTest, WindowIsLaidOutAtTheFactorThatFits) {
 }
 
 TEST_F(DisplayScaleTest, ButtonShowsTheSystemFontOfTheDpi) {
+  std::printf("at %u DPI: the button's font is %ld pixels high, the system's %ld\n",
+              forms::win32::windowDpi(form()), buttonFont().lfHeight, systemFont().lfHeight);
   const auto font = reinterpret_cast<HFONT>(SendMessageW(color(), WM_GETFONT, 0, 0));
   ASSERT_NE(font, nullptr);
   LOGFONTW shown{};
