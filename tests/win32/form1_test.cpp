@@ -369,8 +369,11 @@ class DisplayScaleTest : public Form1Test {
   // Checks the window as it is laid out at the DPI: its factor and size, the whole window
   // inside the work area, the client area where it was to go (`wanted`) as far as the work
   // area allows, the controls at their scaled places, and both boxes by nearest neighbour with
-  // no colour that their pictures do not have.
-  void expectLaidOutAt(UINT dpi, POINT wanted) {
+  // no colour that their pictures do not have. A DPI change that the test only tells the
+  // window of leaves the frame that Wine draws as it was, and the window manager may then move
+  // and size the window on its own; with `placedByTheWindow` false, its client area's size and
+  // place are not checked.
+  void expectLaidOutAt(UINT dpi, POINT wanted, bool placedByTheWindow = true) {
     const double factor = expectedFactor(form(), dpi);
     const forms::Scale scale = window_->display().scale;
     EXPECT_NEAR(scale.value(), factor, 1e-9) << "at " << dpi << " DPI";
@@ -378,8 +381,10 @@ class DisplayScaleTest : public Form1Test {
 
     RECT client;
     GetClientRect(form(), &client);
-    EXPECT_EQ(client.right, atFactor(422, scale.value()));
-    EXPECT_EQ(client.bottom, atFactor(504, scale.value()));
+    if (placedByTheWindow) {
+      EXPECT_EQ(client.right, atFactor(422, scale.value()));
+      EXPECT_EQ(client.bottom, atFactor(504, scale.value()));
+    }
     RECT whole;
     GetWindowRect(form(), &whole);
     const RECT work = workArea(form());
@@ -399,8 +404,10 @@ class DisplayScaleTest : public Form1Test {
     y -= std::max(0L, y + frame.top + wholeHeight - work.bottom);
     x += std::max(0L, work.left - (x + frame.left));
     y += std::max(0L, work.top - (y + frame.top));
-    EXPECT_EQ(origin.x, x);
-    EXPECT_EQ(origin.y, y);
+    if (placedByTheWindow) {
+      EXPECT_EQ(origin.x, x);
+      EXPECT_EQ(origin.y, y);
+    }
 
     // Each box's inner area starts where the layout puts it and is its size scaled, rounded
     // up: the fewest device pixels that show every pixel of its picture.
@@ -504,6 +511,104 @@ TEST_F(DisplayScaleTest, TitleBarHasRoomForTheWholeResult) {
   EXPECT_EQ(clientOriginInParent(picture2().handle()).y, atFactor(258, factor));
 }
 
+// The columns of the part `band` of an image that hold a pixel of the colour: the first and
+// the one after the last; an empty span for none.
+std::pair<int, int> inkSpan(const RgbImage& image, const RECT& band, std::uint32_t colour) {
+  int first = band.right, last = band.left - 1;
+  for (int x = band.left; x < band.right; ++x) {
+    for (int y = band.top; y < band.bottom; ++y) {
+      if (image.at(x, y) == colour) {
+        first = std::min(first, x);
+        last = std::max(last, x);
+      }
+    }
+  }
+  return {first, last + 1};
+}
+
+// The window's title bar as the system draws it, where Wine draws it itself (its X11 driver's
+// Decorated set to N, as window-tests-caption-dpi-N runs it): the ink of the title there is as
+// wide as the title drawn by the test in the caption font, so the title is neither cut nor
+// shortened with an ellipsis. The title "Form1" shows that the two are drawn alike.
+class WineDrawnCaptionTest : public DisplayScaleTest {
+ protected:
+  // The width of the title's ink in the title bar, and in the test's own drawing of it.
+  std::pair<int, int> inkWidths() {
+    RedrawWindow(form(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    pump();
+    RECT whole;
+    GetWindowRect(form(), &whole);
+    TITLEBARINFO bar{};
+    bar.cbSize = sizeof bar;
+    EXPECT_TRUE(GetTitleBarInfo(form(), &bar));
+    const int width = whole.right - whole.left, height = bar.rcTitleBar.bottom - whole.top;
+    // Left of the caption buttons, which the title never reaches.
+    const RECT band{bar.rcTitleBar.left - whole.left, bar.rcTitleBar.top - whole.top,
+                    bar.rcTitleBar.right - whole.left - 3 * GetSystemMetrics(SM_CXSIZE), height};
+    const std::uint32_t text = win32test::rgbOf(GetSysColor(COLOR_CAPTIONTEXT));
+    const RgbImage shown = copied(form(), GetWindowDC(form()), width, height);
+    const auto [shownFirst, shownEnd] = inkSpan(shown, band, text);
+
+    // The title in the caption font, in the caption's colours, as wide as it needs.
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    EXPECT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+    const forms::win32::GdiObject<HFONT> font(CreateFontIndirectW(&metrics.lfCaptionFont));
+    const std::wstring title = forms::win32::wide(titleOf(form()));
+    const BITMAPINFO info = win32test::topDown32(4 * width, height);
+    void* bits = nullptr;
+    const forms::win32::GdiObject<HBITMAP> bitmap(
+        CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    const forms::win32::MemoryDc dc(CreateCompatibleDC(nullptr));
+    const HGDIOBJ previousBitmap = SelectObject(dc.get(), bitmap.get());
+    const HGDIOBJ previousFont = SelectObject(dc.get(), font.get());
+    SetBkColor(dc.get(), GetSysColor(COLOR_ACTIVECAPTION));
+    SetTextColor(dc.get(), GetSysColor(COLOR_CAPTIONTEXT));
+    RECT all{0, 0, 4 * width, height};
+    ExtTextOutW(dc.get(), 2, 0, ETO_OPAQUE, &all, title.c_str(), static_cast<UINT>(title.size()),
+                nullptr);
+    SelectObject(dc.get(), previousFont);
+    SelectObject(dc.get(), previousBitmap);
+    const auto [drawnFirst, drawnEnd] = inkSpan(pixelsOf(bitmap.get()), all, text);
+    return {shownEnd - shownFirst, drawnEnd - drawnFirst};
+  }
+
+  // What a device context shows, `width` × `height` pixels from its top left; the context
+  // is released.
+  static RgbImage copied(HWND window, HDC from, int width, int height) {
+    const BITMAPINFO info = win32test::topDown32(width, height);
+    void* bits = nullptr;
+    const forms::win32::GdiObject<HBITMAP> bitmap(
+        CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    const forms::win32::MemoryDc dc(CreateCompatibleDC(nullptr));
+    const HGDIOBJ previous = SelectObject(dc.get(), bitmap.get());
+    BitBlt(dc.get(), 0, 0, width, height, from, 0, 0, SRCCOPY);
+    ReleaseDC(window, from);
+    SelectObject(dc.get(), previous);
+    return pixelsOf(bitmap.get());
+  }
+};
+
+TEST_F(WineDrawnCaptionTest, TitleBarShowsTheWholeResult) {
+  const auto [shortShown, shortDrawn] = inkWidths();
+  EXPECT_GT(shortDrawn, 0);
+  EXPECT_EQ(shortShown, shortDrawn) << "the title bar does not draw the title \"Form1\" alike";
+  clickColor();
+  ASSERT_EQ(titleOf(form()), kResult);
+  const auto [shown, drawn] = inkWidths();
+  std::printf(
+      "at %u DPI: the result's ink is %d pixels wide in the title bar, %d in the "
+      "caption font\n",
+      forms::win32::windowDpi(form()), shown, drawn);
+  RECT whole;
+  GetWindowRect(form(), &whole);
+  const RECT work = workArea(form());
+  // Where the screen is too narrow for the whole title, the window is as wide as it.
+  if (whole.right - whole.left < work.right - work.left) {
+    EXPECT_EQ(shown, drawn) << "the title bar cuts the result";
+  }
+}
+
 TEST_F(DisplayScaleTest, WholeWindowIsMadeInsideTheWorkAreaAtAnyDpi) {
   // A window as it is built, before any window manager has seen it: at any DPI, however absurd,
   // it lies inside the work area, even where the system's own frame at that DPI leaves no
@@ -531,10 +636,15 @@ TEST_F(DisplayScaleTest, LaysItselfOutAgainWhenItsDpiChanges) {
   RECT suggested;
   GetWindowRect(form(), &suggested);
   SendMessageW(form(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+  RECT clientAtLayout;
+  GetClientRect(form(), &clientAtLayout);
   pump();
   // The window's top left where the system suggested, with the frame at the new DPI.
   const RECT frame = frameAt(form(), dpi);
-  expectLaidOutAt(dpi, {suggested.left - frame.left, suggested.top - frame.top});
+  expectLaidOutAt(dpi, {suggested.left - frame.left, suggested.top - frame.top}, false);
+  // Until the window manager has a say, the client area is the size of the factor.
+  EXPECT_EQ(clientAtLayout.right, atFactor(422, window_->display().scale.value()));
+  EXPECT_EQ(clientAtLayout.bottom, atFactor(504, window_->display().scale.value()));
   // The button's font follows.
   expectFontOfTheLayout();
 }
