@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <utility>
@@ -103,6 +104,47 @@ Icon makeIcon(const IconImage& image) {
   info.hbmColor = colour.get();
   // The icon keeps copies of both bitmaps.
   return Icon(CreateIconIndirect(&info));
+}
+
+// The top-left corner of the window that a WM_DPICHANGED suggests. The system sends that
+// message with a rectangle of its own; one that another program sends may carry any value,
+// so the rectangle is copied only if it can be read, and used only if its corner lies on the
+// desktop.
+std::optional<POINT> suggestedCorner(LPARAM lParam) {
+  RECT suggested{};
+  SIZE_T read = 0;
+  if (!ReadProcessMemory(GetCurrentProcess(), reinterpret_cast<const void*>(lParam), &suggested,
+                         sizeof suggested, &read) ||
+      read != sizeof suggested)
+    return std::nullopt;
+  const RECT desktop{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                     GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                     GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+  const POINT corner{suggested.left, suggested.top};
+  if (suggested.right <= suggested.left || suggested.bottom <= suggested.top ||
+      !PtInRect(&desktop, corner))
+    return std::nullopt;
+  return corner;
+}
+
+// The structure that a message's lParam points to, and writing it back: the system sends such
+// a message with a structure of its own, but one that another program posts may carry any
+// value, so the structure is read and written only where it can be.
+template <class Structure>
+std::optional<Structure> readParameter(LPARAM lParam) {
+  Structure value{};
+  SIZE_T read = 0;
+  if (!ReadProcessMemory(GetCurrentProcess(), reinterpret_cast<const void*>(lParam), &value,
+                         sizeof value, &read) ||
+      read != sizeof value)
+    return std::nullopt;
+  return value;
+}
+template <class Structure>
+void writeParameter(LPARAM lParam, const Structure& value) {
+  SIZE_T written = 0;
+  WriteProcessMemory(GetCurrentProcess(), reinterpret_cast<void*>(lParam), &value, sizeof value,
+                     &written);
 }
 
 }  // namespace
@@ -381,11 +423,14 @@ LRESULT FormWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       // The smallest size that the system lets a window take grows with the DPI; at an absurd
       // DPI it is larger than the screen. It is capped at the work area, so that the window
       // can always be brought inside it.
-      DefWindowProcW(window_, message, wParam, lParam);
-      auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+      std::optional<MINMAXINFO> limits = readParameter<MINMAXINFO>(lParam);
+      if (!limits)
+        return 0;
+      DefWindowProcW(window_, message, wParam, reinterpret_cast<LPARAM>(&*limits));
       const PixelRect work = workAreaOf(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST));
       limits->ptMinTrackSize.x = std::min<LONG>(limits->ptMinTrackSize.x, work.width);
       limits->ptMinTrackSize.y = std::min<LONG>(limits->ptMinTrackSize.y, work.height);
+      writeParameter(lParam, *limits);
       return 0;
     }
     case WM_GETDPISCALEDSIZE: {
@@ -395,17 +440,18 @@ LRESULT FormWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       const FrameExtents frame = frameExtents(kFormStyle, kFormExStyle, dpi);
       const WindowPlacement placement =
           placementAt(dpi, MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST));
-      auto* size = reinterpret_cast<SIZE*>(lParam);
-      size->cx = placement.client.width + frame.left + frame.right;
-      size->cy = placement.client.height + frame.top + frame.bottom;
+      if (!readParameter<SIZE>(lParam))
+        return FALSE;
+      writeParameter(lParam, SIZE{placement.client.width + frame.left + frame.right,
+                                  placement.client.height + frame.top + frame.bottom});
       return TRUE;
     }
     case WM_DPICHANGED: {
       // Moved to a monitor of another scale: the window lays itself out for it, where the
-      // system suggests, fitted to that monitor's work area.
-      const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-      const POINT at{suggested->left, suggested->top};
-      layOut(LOWORD(wParam), MonitorFromRect(suggested, MONITOR_DEFAULTTONEAREST), &at);
+      // system suggests, fitted to that monitor's work area. A suggestion that cannot be read,
+      // or that is off the desktop, is not the system's, and changes nothing.
+      if (const std::optional<POINT> at = suggestedCorner(lParam))
+        layOut(LOWORD(wParam), MonitorFromPoint(*at, MONITOR_DEFAULTTONEAREST), &*at);
       return 0;
     }
     case WM_DESTROY:
