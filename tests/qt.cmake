@@ -12,7 +12,7 @@ find_package(Qt6 REQUIRED COMPONENTS Gui Test)
 add_executable(fine-color-widget-tests gui/form1_test.cpp)
 set_target_properties(fine-color-widget-tests PROPERTIES AUTOMOC ON)
 target_link_libraries(fine-color-widget-tests PRIVATE
-  fine-color-app fine-color-picture fine-color-forms-qt fine-color-test-support Qt6::Test)
+  fine-color-app-with-seam fine-color-picture fine-color-forms-qt fine-color-test-support Qt6::Test)
 # The same suite runs at every scale factor of the table, on a screen of 1920 × 1080 and on
 # one of 1024 × 768, each made by the offscreen platform: the window scales as a whole to the
 # factor that fits, the boxes keep their pixel scale, and every device pixel shows one pixel of
@@ -78,7 +78,7 @@ target_link_libraries(fine-color-wine-e2e-test PRIVATE
 add_executable(fine-color-soak-test gui/soak_test.cpp)
 set_target_properties(fine-color-soak-test PROPERTIES AUTOMOC ON)
 target_link_libraries(fine-color-soak-test PRIVATE
-  fine-color-app fine-color-picture fine-color-forms-qt Qt6::Test)
+  fine-color-app-with-seam fine-color-picture fine-color-forms-qt Qt6::Test)
 add_test(NAME soak COMMAND fine-color-soak-test)
 set_tests_properties(soak PROPERTIES
   TIMEOUT 1200
