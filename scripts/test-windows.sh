@@ -5,6 +5,9 @@
 # manager, which is stopped at the end too. Every test must run: one that is skipped or does
 # not run fails the script.
 #
+# FINE_COLOR_TEST_SCREEN sets the size of the private X screen, 1600x1200x24 unless it is set;
+# the tests hold on any screen, 1024x768x24 and 1920x1080x24 among them.
+#
 # Two tests need a Linux build: its generated icon file and picture, and its end-to-end test
 # program. FINE_COLOR_LINUX_BUILD names one (scripts/check.sh sets it); without it, what they
 # need is built in build/release first (scripts/linux-build.sh).
@@ -15,7 +18,7 @@ source scripts/wine-prefix.sh
 source scripts/x-display.sh
 
 trap x_display_stop EXIT
-x_display_start
+x_display_start "${FINE_COLOR_TEST_SCREEN:-1600x1200x24}"
 wine_prefix_start "$DISPLAY"
 cmake --preset windows
 cmake --build --preset windows
