@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,10 @@ struct Placement {
   PixelRect workArea;
   WindowPlacement expected;
 };
+
+void PrintTo(const Placement& p, std::ostream* os) {
+  *os << p.name;
+}
 
 class PlaceWindowTest : public ::testing::TestWithParam<Placement> {};
 
