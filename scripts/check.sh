@@ -9,8 +9,10 @@
 #     comparing its generated icon and picture with the release build's; then builds the
 #     Windows installer and the portable archive, and installs, runs and removes the one and
 #     unpacks and runs the other under Wine, in another private prefix;
-#  6. runs each benchmark once, briefly, to show that it still works;
-#  7. runs the whole suite on the release build, the end-to-end tests on X11 and in Weston
+#  6. builds the web build and runs its unit tests on node and its browser test in Chromium,
+#     and builds its archive twice to show that the bytes are the same;
+#  7. runs each benchmark once, briefly, to show that it still works;
+#  8. runs the whole suite on the release build, the end-to-end tests on X11 and in Weston
 #     (Wayland only, and Wayland with XWayland) among it.
 # Every build treats warnings as errors.
 set -euo pipefail
@@ -38,6 +40,9 @@ bash scripts/check-reproducible.sh
 echo "== windows"
 FINE_COLOR_LINUX_BUILD="$PWD/build/release" bash scripts/test-windows.sh
 FINE_COLOR_LINUX_BUILD="$PWD/build/release" bash scripts/test-windows-package.sh
+
+echo "== web"
+bash scripts/test-web.sh
 
 echo "== benchmarks, once each"
 bash scripts/bench.sh --smoke

@@ -28,6 +28,9 @@ packages=(
   # The Debian package, what shows the difference when two builds of it differ, and the
   # desktop validators.
   dpkg-dev file lintian diffoscope-minimal desktop-file-utils appstream
+  # The web build: the WebAssembly compiler, node to run its tests, and the browser that the
+  # page is tested in (through npm's puppeteer-core, which scripts/test-web.sh installs).
+  emscripten nodejs chromium
 )
 
 if [ "$(id -u)" -eq 0 ]; then
@@ -42,6 +45,11 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+
+# Some builds of node bring npm along; Debian's does not.
+if ! command -v npm >/dev/null; then
+  missing+=(npm)
+fi
 
 if [ "${#missing[@]}" -eq 0 ]; then
   echo "install-deps: every package is present"

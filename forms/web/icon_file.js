@@ -59,6 +59,18 @@ function scaled(image, factor) {
   return {size, bitsPerPixel: image.bitsPerPixel, rgba};
 }
 
+// The CRC-32 of a PNG chunk; written here, as node's zlib has it only from version 20.15 on.
+const kCrcTable = Array.from({length: 256}, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+function crc32(bytes) {
+  let c = 0xffffffff;
+  for (const b of bytes) c = kCrcTable[(c ^ b) & 255] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+
 // An 8-bit RGBA PNG file of the image, with nothing in it that changes from one build to the
 // next.
 function png(image) {
@@ -67,7 +79,7 @@ function png(image) {
     length.writeUInt32BE(data.length);
     const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
     const crc = Buffer.alloc(4);
-    crc.writeUInt32BE(zlib.crc32(body));
+    crc.writeUInt32BE(crc32(body));
     return Buffer.concat([length, body, crc]);
   }
   const header = Buffer.alloc(13);

@@ -1,10 +1,10 @@
 # Puts the site together in SITE, from the built program and the page's files, and packs it as
 # ARCHIVE. Run as a script (cmake -P) at every build; files that did not change keep their time
 # stamps. The archive is reproducible: its members are in sorted order, with fixed modes and
-# the time SOURCE_DATE_EPOCH, or the last commit's time.
+# the time SOURCE_DATE_EPOCH, or the last commit's time, and nothing else of the files.
 #
 # Variables: SOURCE (forms/web), SITE, ARCHIVE, PROGRAM_JS, PROGRAM_WASM, ICON, ICONS (the
-# PNG files), NAME, DESCRIPTION, VERSION, SOURCE_DIR (the project), NODE.
+# PNG files), NAME, DESCRIPTION, VERSION, SOURCE_DIR (the project), PYTHON.
 cmake_minimum_required(VERSION 3.25)
 
 set(mode FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
@@ -60,14 +60,7 @@ else()
     message(FATAL_ERROR "no commit to take the archive's time from; set SOURCE_DATE_EPOCH")
   endif()
 endif()
-set(ENV{SOURCE_DATE_EPOCH} ${epoch})
-string(TIMESTAMP mtime "%Y-%m-%d %H:%M:%S" UTC)
-file(GLOB members RELATIVE ${SITE} ${SITE}/*)
-list(SORT members)
 file(REMOVE ${ARCHIVE})
-# A zip file keeps local times; in UTC they do not depend on where it was built.
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env TZ=UTC
-          ${CMAKE_COMMAND} -E tar cf ${ARCHIVE} --format=zip "--mtime=${mtime} UTC" -- ${members}
-  WORKING_DIRECTORY ${SITE}
+  COMMAND ${PYTHON} ${SOURCE}/make_archive.py ${ARCHIVE} ${SITE} ${epoch}
   COMMAND_ERROR_IS_FATAL ANY)
