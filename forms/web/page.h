@@ -23,10 +23,10 @@ void fine_color_page_button(int id, const char* name, const char* caption, int l
 void fine_color_page_focus_first();
 // Shows the text in the caption bar and as the document's title, and announces it.
 void fine_color_page_caption(const char* text);
-// Copies the area of a box's backing image, 0xAARRGGBB pixels with rows `stride` pixels apart,
-// to its canvas.
-void fine_color_page_show(int id, const std::uint32_t* pixels, int stride, int left, int top,
-                          int width, int height);
+// Puts width × height pixels, in the canvas's order of bytes (red, green, blue, alpha) and
+// without gaps between the rows, on a box's canvas with their top left at (left, top).
+void fine_color_page_show(int id, const std::uint8_t* rgba, int left, int top, int width,
+                          int height);
 // Reports an error that left a handler: one line to the console, and a modal dialog.
 void fine_color_page_report(const char* title, const char* heading, const char* description,
                             const char* line);

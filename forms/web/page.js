@@ -116,25 +116,12 @@ mergeInto(LibraryManager.library, {
   },
 
   fine_color_page_show__deps: ['$FineColorPage'],
-  fine_color_page_show: function (id, pixels, stride, left, top, width, height) {
+  fine_color_page_show: function (id, rgba, left, top, width, height) {
     var context = FineColorPage.contexts[id];
     if (!context || width <= 0 || height <= 0) return;
-    var image = context.createImageData(width, height);
-    var rgba = image.data;
-    var out = 0;
-    for (var y = 0; y < height; ++y) {
-      var at = (pixels >> 2) + (top + y) * stride + left;
-      for (var x = 0; x < width; ++x) {
-        // 0xAARRGGBB to the canvas's bytes red, green, blue, alpha; every pixel is opaque.
-        var pixel = HEAPU32[at + x];
-        rgba[out] = (pixel >>> 16) & 255;
-        rgba[out + 1] = (pixel >>> 8) & 255;
-        rgba[out + 2] = pixel & 255;
-        rgba[out + 3] = 255;
-        out += 4;
-      }
-    }
-    context.putImageData(image, left, top);
+    // The pixels are read where they lie in the module's memory; the canvas copies them.
+    var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+    context.putImageData(new ImageData(pixels, width, height), left, top);
   },
 
   fine_color_page_report__deps: ['$FineColorPage'],

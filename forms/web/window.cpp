@@ -41,7 +41,7 @@ PageWindow::PageWindow(Form& form, std::string_view programName)
         fine_color_page_picture_box(id, text(c->name).c_str(), outer.left, outer.top, inner.width,
                                     inner.height, text(c->accessibleName).c_str(),
                                     text(c->accessibleDescription).c_str());
-        fine_color_page_show(id, box.image.data(), inner.width, 0, 0, inner.width, inner.height);
+        show(box, {0, 0, inner.width, inner.height});
         break;
       }
       case ControlClass::CommandButton:
@@ -72,12 +72,26 @@ Status PageWindow::showCaption(std::string_view caption) {
   return kOk;
 }
 
+void PageWindow::show(const Box& box, const PixelRect& area) {
+  const int stride = box.core->size().width;
+  staging_.resize(static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height));
+  std::uint32_t* out = staging_.data();
+  for (int y = area.top; y < area.top + area.height; ++y) {
+    const Pixel* row = box.image.data() + static_cast<std::ptrdiff_t>(y) * stride + area.left;
+    for (int x = 0; x < area.width; ++x) {
+      // 0xAARRGGBB becomes 0xAABBGGRR, whose bytes in memory are red, green, blue, alpha.
+      const Pixel p = row[x];
+      *out++ = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+    }
+  }
+  fine_color_page_show(box.id, reinterpret_cast<const std::uint8_t*>(staging_.data()), area.left,
+                       area.top, area.width, area.height);
+}
+
 void PageWindow::showChanged(PictureBoxCore& core, const PixelRect& area) {
   for (const Box& box : boxes_) {
-    if (box.core == &core) {
-      fine_color_page_show(box.id, box.image.data(), core.size().width, area.left, area.top,
-                           area.width, area.height);
-    }
+    if (box.core == &core)
+      show(box, area);
   }
 }
 

@@ -2,10 +2,12 @@
 
 // A window object as a web page: a box of CSS pixels with a caption bar above it, a canvas in a
 // sunken frame for each picture box and a button for each command button, in tab order. The
-// backing image of each picture box lives here, in the module's memory; the page copies only
-// the part that a handler changed to its canvas. An error that left a handler goes to the
+// backing image of each picture box lives here, in the module's memory; only the part that a
+// handler changed is put on its canvas, turned into the canvas's order of bytes here, where it
+// is cheap, rather than in the page's script. An error that left a handler goes to the
 // console and to a modal dialog, and the page goes on.
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -34,6 +36,9 @@ class PageWindow final : private FormRealisation {
     std::vector<Pixel> image;
   };
 
+  // Shows an area of a box's image on its canvas.
+  void show(const Box& box, const PixelRect& area);
+
   Status showCaption(std::string_view text) override;
   void showChanged(PictureBoxCore& box, const PixelRect& area) override;
   void reportError(const ErrorReport& report) noexcept override;
@@ -43,6 +48,8 @@ class PageWindow final : private FormRealisation {
   // The controls by the ids the page knows them by: their index in the tab order.
   std::vector<std::string_view> controls_;
   std::vector<Box> boxes_;
+  // The area being shown, in the canvas's order of bytes.
+  std::vector<std::uint32_t> staging_;
 };
 
 }  // namespace forms::web

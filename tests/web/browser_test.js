@@ -343,12 +343,19 @@ test('a browser without WebAssembly gets a sentence, and a program that fails to
     check(status.role === 'alert' && !status.hidden && /WebAssembly/.test(status.text),
           `without WebAssembly the page says ${JSON.stringify(status)}`);
 
-    const broken = await open(context, server.origin, {
-      before: async (page) => {
-        await page.setRequestInterception(true);
-        page.on('request', (r) => (r.url().endsWith('.wasm') ? r.abort() : r.continue()));
-      },
-    });
+    // The same site with its module missing.
+    const lacking = fs.mkdtempSync(path.join(os.tmpdir(), 'fine-color-lacking-'));
+    for (const name of fs.readdirSync(siteFolder)) {
+      if (name !== 'fine-color.wasm') fs.copyFileSync(path.join(siteFolder, name), path.join(lacking, name));
+    }
+    const lackingServer = await serve(lacking);
+    let broken;
+    try {
+      broken = await open(context, lackingServer.origin);
+    } finally {
+      await lackingServer.close();
+      fs.rmSync(lacking, {recursive: true, force: true});
+    }
     status = await broken.evaluate(() => ({
       state: document.documentElement.dataset.state,
       text: document.getElementById('status').textContent,

@@ -1,11 +1,14 @@
-// Starts the page: loads the program, a WebAssembly module, and keeps the site for use
-// offline. What cannot start says why in one line.
+// Starts the page: prepares the loading of the program, a WebAssembly module, whose script
+// follows this one, and keeps the site for use offline. What cannot start says why in one
+// line.
 'use strict';
 
 (function () {
   var status = document.getElementById('status');
 
+  // The first cause is the one told.
   function fail(line) {
+    if (document.documentElement.dataset.state === 'failed') return;
     console.error(line);
     status.textContent = line;
     status.hidden = false;
@@ -16,11 +19,6 @@
   document.getElementById('error-ok').addEventListener('click', function () {
     dialog.close();
   });
-
-  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
-    fail('fine-color needs a browser that runs WebAssembly, and this one does not.');
-    return;
-  }
 
   window.Module = {
     print: function (text) {
@@ -51,12 +49,17 @@
       return {};
     },
   };
-  var program = document.createElement('script');
-  program.src = 'fine-color.js';
-  program.onerror = function () {
-    fail('fine-color could not start: its program, fine-color.js, did not load.');
-  };
-  document.body.appendChild(program);
+  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+    fail('fine-color needs a browser that runs WebAssembly, and this one does not.');
+  }
+
+  // The program's script comes next in the page, and its module is fetched at the same time.
+  document.addEventListener('error', function (event) {
+    if (event.target instanceof HTMLScriptElement) {
+      fail('fine-color could not start: its program, ' +
+           event.target.getAttribute('src') + ', did not load.');
+    }
+  }, true);
 
   // After one visit the site works without the network.
   if ('serviceWorker' in navigator) {
