@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the web build with the web preset, runs its unit tests and fuzz replay on node and its
 # browser test in Debian's Chromium, and builds the site's archive a second time in another
-# folder to show that the bytes are the same.
+# folder to show that the bytes are the same; last, it runs the benchmarks of the web build
+# once, briefly.
 #
 # puppeteer-core comes from npm, at the version of the committed lock file; no browser is
 # downloaded, the test drives /usr/bin/chromium.
@@ -24,3 +25,6 @@ if ! cmp "build/web/$archive" "$again/$archive"; then
   exit 1
 fi
 echo "test-web: build/web/$archive is the same from two builds"
+
+# The benchmarks of the web build, briefly.
+bash scripts/bench-web.sh --smoke
