@@ -49,8 +49,8 @@ class Floor {
     for (int y = 0; y < 240; ++y) {
       const std::uint8_t* row = file.data() + 54 + (239 - y) * 960;
       for (int x = 0; x < 320; ++x) {
-        source_[y * 320 + x] = 0xFF000000u | (row[3 * x + 2] << 16) | (row[3 * x + 1] << 8) |
-                               row[3 * x];
+        source_[y * 320 + x] =
+            0xFF000000u | (row[3 * x + 2] << 16) | (row[3 * x + 1] << 8) | row[3 * x];
       }
     }
   }

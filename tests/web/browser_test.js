@@ -293,6 +293,44 @@ for (const fault of faults) {
   });
 }
 
+test('the security policy allows only the page\'s own origin and the compiling of its module', async ({browser, server}) => {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await open(context, server.origin);
+    await waitRunning(page);
+    const attempts = await page.evaluate(async () => {
+      const outcome = {};
+      // The host resolves nowhere here, so only the policy can say why the fetch fails.
+      outcome.fetch = await fetch('http://example.org/').then(() => 'fetched', () => 'refused');
+      const script = document.createElement('script');
+      script.textContent = 'window.inlineRan = true;';
+      document.body.appendChild(script);
+      outcome.inline = window.inlineRan === true ? 'ran' : 'refused';
+      await new Promise((resolve) => setTimeout(resolve, 0));  // Lets the reports arrive.
+      const policy = document.querySelector('meta[http-equiv="Content-Security-Policy"]');
+      return {outcome, violations: window.securityViolations, policy: policy && policy.content};
+    });
+    check(JSON.stringify(attempts.outcome) === '{"fetch":"refused","inline":"refused"}',
+          `the page allowed ${JSON.stringify(attempts.outcome)}`);
+    const reported = attempts.violations.map((v) => v.split(' ')[0]).sort();
+    check(reported.join(' ') === 'connect-src script-src-elem',
+          `the policy reported ${JSON.stringify(attempts.violations)}`);
+    // Code evaluated by the test itself is exempt from the policy, so that part is read from
+    // the policy: every source is the page's own origin, and scripts may compile WebAssembly
+    // but evaluate no text.
+    const directives = new Map((attempts.policy || '').split(';').map((d) => d.trim().split(/\s+/))
+                                   .map(([name, ...sources]) => [name, sources.join(' ')]));
+    check(directives.get('default-src') === "'self'" &&
+              directives.get('script-src') === "'self' 'wasm-unsafe-eval'",
+          `the policy is ${attempts.policy}`);
+    for (const [name, sources] of directives) {
+      check(/^('self'|'none'|'self' 'wasm-unsafe-eval')$/.test(sources), `${name} allows ${sources}`);
+    }
+  } finally {
+    await context.close();
+  }
+});
+
 test('a screen reader finds the pictures, the button and the result', async ({browser, server}) => {
   const context = await browser.createBrowserContext();
   try {
