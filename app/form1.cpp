@@ -51,6 +51,22 @@ consteval bool allWholePixels() {
 }
 static_assert(allWholePixels(), "every position and size is a whole number of pixels");
 
+// Form1 seen through its fault injector: the same fields, and the boxes through their faulty
+// views.
+class FaultyForm1 : public forms::FaultyWindow {
+ public:
+  explicit FaultyForm1(Form1& form)
+      : FaultyWindow(form), minx(form.minx), miny(form.miny), maxx(form.maxx), maxy(form.maxy) {}
+
+  forms::Integer& minx;
+  forms::Integer& miny;
+  forms::Integer& maxx;
+  forms::Integer& maxy;
+
+  forms::Held<forms::FaultyPictureBox> Picture1() { return pictureBox("Picture1"); }
+  forms::Held<forms::FaultyPictureBox> Picture2() { return pictureBox("Picture2"); }
+};
+
 std::unique_ptr<forms::Form> createForm1() {
   return std::make_unique<Form1>();
 }
@@ -92,5 +108,5 @@ Form1::Form1()
 
 void Form1::color_Click() {
   // While a test has armed a fault, the run goes through the window's fault seam.
-  forms::withFaultSeam(*this, [](auto& form) { detect::color_Click(form); });
+  forms::withFaultSeam<FaultyForm1>(*this, [](auto& form) { detect::color_Click(form); });
 }

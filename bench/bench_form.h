@@ -48,7 +48,7 @@ class BenchForm {
 
  private:
   static forms::ControlDescription describe(std::string_view name, forms::PixelSize size) {
-    const int frame = 2 * forms::kTwipsPerPixel;
+    const int frame = forms::kFrameWidth * forms::kTwipsPerPixel;
     return {name,
             forms::ControlClass::PictureBox,
             "",

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/x_session.h"
+#include "forms/description.h"
 
 namespace {
 
@@ -25,7 +26,8 @@ constexpr int kBetweenMs = 100;  // Before each click, once the box is magenta.
 constexpr std::uint32_t kMagenta = 0xFF00FF;
 
 // Picture2's inner area in the client area, and the pixel of it that is a point of it.
-constexpr int kBoxX = 8 + 2, kBoxY = 256 + 2, kBoxWidth = 320, kBoxHeight = 237;
+constexpr int kBoxX = 8 + forms::kFrameWidth, kBoxY = 256 + forms::kFrameWidth;
+constexpr int kBoxWidth = 320, kBoxHeight = 237;
 bench::Probe inBox(int x, int y, std::uint32_t rgb) {
   return {kBoxX + x, kBoxY + y, rgb};
 }

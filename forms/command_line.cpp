@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "forms/start.h"
 #include "forms/text.h"
 
 namespace forms {
@@ -15,7 +16,7 @@ CommandLine parseCommandLine(const ProjectDescription& project,
   CommandLine result;
   auto fail = [&](const std::string& why) {
     result.action = CommandLine::Action::Exit;
-    result.exitCode = 2;
+    result.exitCode = kExitUsage;
     result.error = name + ": " + why + " (try '" + name + " --help')";
     return result;
   };

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +21,10 @@ namespace forms {
 class Form;
 
 inline constexpr int kTwipsPerPixel = 15;
+
+// The platform's standard sunken frame of a picture box, in pixels on each side. The outer
+// rectangles of the description include it; every realisation draws it that wide.
+inline constexpr int kFrameWidth = 2;
 
 // Twips to pixels; the tables hold only whole pixels, which the build checks.
 constexpr int pixels(int twips) {
@@ -85,6 +91,21 @@ inline std::vector<const ControlDescription*> inTabOrder(const WindowDescription
   std::stable_sort(controls.begin(), controls.end(),
                    [](auto* a, auto* b) { return a->tabIndex < b->tabIndex; });
   return controls;
+}
+
+// Raises the error of a lookup by a control's name that the window does not have.
+[[noreturn]] inline void throwNoControl(std::string_view name) {
+  throw std::out_of_range("no control named " + std::string(name));
+}
+
+// The control of that name; an unknown name raises std::out_of_range.
+inline const ControlDescription& controlNamed(const WindowDescription& window,
+                                              std::string_view name) {
+  for (const ControlDescription& c : window.controls) {
+    if (c.name == name)
+      return c;
+  }
+  throwNoControl(name);
 }
 
 enum class ThreadingModel { SingleThreaded };

@@ -3,11 +3,15 @@
 // The test seam of every realisation. While a window's fault injector is armed, a handler runs
 // over a view of the window whose calls pass through the injector before they reach the real
 // picture boxes and title; otherwise it runs over the window itself, and the calls cost nothing
-// extra.
+// extra. The view of a window is the application's own, as it names the window's fields and
+// boxes; it is built on FaultyWindow, which sees every picture box of the description.
 
 #include <string_view>
+#include <vector>
 
+#include "forms/description.h"
 #include "forms/faults.h"
+#include "forms/form.h"
 #include "forms/held.h"
 #include "forms/picture_box.h"
 #include "forms/types.h"
@@ -49,25 +53,17 @@ class FaultyPictureBox {
   FaultInjector& faults_;
 };
 
-// A window seen through its fault injector: the same fields, boxes and title.
-template <class FormClass>
-class FaultyForm {
+// A window seen through its fault injector: its title, and each picture box of its description.
+class FaultyWindow {
  public:
   using PictureBoxType = FaultyPictureBox;
 
-  explicit FaultyForm(FormClass& form)
-      : minx(form.minx),
-        miny(form.miny),
-        maxx(form.maxx),
-        maxy(form.maxy),
-        form_(form),
-        picture1_(*form.Picture1(), form.faults()),
-        picture2_(*form.Picture2(), form.faults()) {}
-
-  Integer& minx;
-  Integer& miny;
-  Integer& maxx;
-  Integer& maxy;
+  explicit FaultyWindow(Form& form) : form_(form) {
+    for (const ControlDescription& c : form.windowDescription().controls) {
+      if (c.kind == ControlClass::PictureBox)
+        boxes_.emplace_back(form.pictureBox(c.name), form.faults());
+    }
+  }
 
   std::string_view name() const { return form_.name(); }
   void addRef() { form_.addRef(); }
@@ -76,21 +72,27 @@ class FaultyForm {
     const Status s = form_.faults().check(Operation::Caption);
     return failed(s) ? s : form_.putCaption(text);
   }
-  Held<FaultyPictureBox> Picture1() { return Held(picture1_); }
-  Held<FaultyPictureBox> Picture2() { return Held(picture2_); }
+
+  // The faulty view of the picture box of that name; any other name raises std::out_of_range.
+  Held<FaultyPictureBox> pictureBox(std::string_view name) {
+    for (FaultyPictureBox& box : boxes_) {
+      if (box.name() == name)
+        return Held(box);
+    }
+    throwNoPictureBox(name);
+  }
 
  private:
-  FormClass& form_;
-  FaultyPictureBox picture1_;
-  FaultyPictureBox picture2_;
+  Form& form_;
+  std::vector<FaultyPictureBox> boxes_;
 };
 
-// Runs the handler over the window, or over its faulty view while a fault is armed. The
+// Runs the handler over the window, or over its faulty view `View` while a fault is armed. The
 // handler is generic: it is instantiated for both.
-template <class FormClass, class Handler>
+template <class View, class FormClass, class Handler>
 void withFaultSeam(FormClass& form, Handler&& handler) {
   if (form.faults().armed()) [[unlikely]] {
-    FaultyForm<FormClass> view(form);
+    View view(form);
     handler(view);
   } else {
     handler(form);

@@ -1,10 +1,12 @@
 #include "forms/form.h"
 
+#include <cstdio>
 #include <new>
 #include <stdexcept>
 #include <utility>
 
 #include "forms/errors.h"
+#include "forms/realisation.h"
 
 namespace forms {
 
@@ -35,15 +37,15 @@ PictureBoxCore& Form::pictureBox(std::string_view name) const {
     if (box->name() == name)
       return *box;
   }
+  throwNoPictureBox(name);
+}
+
+void throwNoPictureBox(std::string_view name) {
   throw std::out_of_range("no picture box named " + std::string(name));
 }
 
 void Form::requireControl(std::string_view control) const {
-  for (const ControlDescription& c : description_->controls) {
-    if (c.name == control)
-      return;
-  }
-  throw std::out_of_range("no control named " + std::string(control));
+  controlNamed(*description_, control);
 }
 
 int Form::heldReferences() const {
@@ -95,8 +97,21 @@ void Form::raise(std::string_view control, Event event) noexcept {
     if (area && realisation_ != nullptr)
       realisation_->showChanged(*box, *area);
   }
-  if (failedRun && realisation_ != nullptr)
-    realisation_->reportError(*lastError_);
+  if (failedRun && realisation_ != nullptr) {
+    try {
+      realisation_->reportError(*lastError_);
+    } catch (...) {
+      // Reporting failed too, most likely for want of memory; the program still goes on.
+      std::fputs("an error could not be reported\n", stderr);
+    }
+  }
+}
+
+void writeErrorLine(std::string_view programName, const ErrorReport& report) {
+  const std::string line = errorLine(report);
+  std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(programName.size()), programName.data(),
+               line.c_str());
+  std::fflush(stderr);
 }
 
 bool Form::keepCurrentError(std::string_view handler) noexcept {

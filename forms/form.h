@@ -7,9 +7,9 @@
 // program goes on. No exception leaves this boundary, so none crosses an event loop or a
 // window procedure.
 //
-// The realisation puts the window on the screen. It gives each picture box its backing image,
-// raises the events of the controls here, and does what this object asks of it through
-// FormRealisation: show the title, show what a handler drew, report an error.
+// The realisation puts the window on the screen (forms/realisation.h). It gives each picture box
+// its backing image, raises the events of the controls here, and does what this object asks of
+// it through FormRealisation: show the title, show what a handler drew, report an error.
 
 #include <functional>
 #include <memory>
@@ -54,19 +54,13 @@ struct ErrorReport {
 // The report in one line: "Error 3 in color_Click: Call failed: ...".
 std::string errorLine(const ErrorReport& report);
 
-// What a realisation does for a window object.
-class FormRealisation {
- public:
-  // Shows the text as the window's title.
-  virtual Status showCaption(std::string_view text) = 0;
-  // Shows the area of the box's image that a handler changed, in pixels of its inner area.
-  virtual void showChanged(PictureBoxCore& box, const PixelRect& area) = 0;
-  // Tells the user of an error that left a handler. It must not throw.
-  virtual void reportError(const ErrorReport& report) noexcept = 0;
+// Writes the report on standard error as "name: Error 3 in color_Click: ...", one line.
+void writeErrorLine(std::string_view programName, const ErrorReport& report);
 
- protected:
-  ~FormRealisation() = default;
-};
+// Raises the error of a lookup by a picture box's name that the window does not have.
+[[noreturn]] void throwNoPictureBox(std::string_view name);
+
+class FormRealisation;
 
 class Form {
  public:
@@ -85,6 +79,7 @@ class Form {
   // The title as it was last set, UTF-8.
   const std::string& caption() const { return caption_; }
 
+  // The picture box of that name; any other name raises std::out_of_range.
   PictureBoxCore& pictureBox(std::string_view name) const;
   // The references held on the window and on all of its picture boxes.
   int heldReferences() const;

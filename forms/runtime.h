@@ -1,15 +1,22 @@
 #pragma once
 
-// Program start, which each realisation provides: the program's entry hands its project
-// description here, and control never comes back.
+// Program start: the program's entry hands its project description here, and control never
+// comes back. The run is the same for every realisation; the realisation provides only the
+// platform steps that it takes (forms/realisation.h).
 
 #include "forms/description.h"
 
 namespace forms {
 
-// Reads the command line, creates the start-up window from the project description, shows it
-// and runs the message loop. When the last window is gone, the process ends with the message
-// loop's exit code; a command line that asks for help, the version or is wrong ends it at once.
+// The run from the command line to the exit code: reads the command line, and answers it if it
+// asks for help or the version or is wrong; otherwise starts the toolkit, creates the start-up
+// window object from the project description, builds its window, shows it and runs the event
+// loop until the last window is gone, which gives the exit code. The window goes before its
+// window object, and both before the toolkit. A start that fails is told in one line, with its
+// exit code.
+int runProgram(const ProjectDescription& project, int argc, char** argv);
+
+// Ends the process with the exit code of runProgram.
 [[noreturn]] void RuntimeMain(const ProjectDescription& project, int argc, char** argv);
 
 }  // namespace forms

@@ -1,8 +1,8 @@
 #pragma once
 
 // A start of the program that cannot go on. A realisation raises it while it checks what the
-// program starts with: the environment, the display, the window. Program start catches it once
-// the toolkit is gone, says it in one line and ends the process with its exit code.
+// program starts with: the environment, the display, the window. The run catches it once the
+// toolkit is gone, has the realisation say it in one line and ends with its exit code.
 
 #include <stdexcept>
 #include <string>
@@ -26,7 +26,10 @@ class StartError : public std::runtime_error {
   int exitCode_;
 };
 
-// Says the error on standard error as "name: message" and ends the process with its code.
-[[noreturn]] void endStart(std::string_view programName, const StartError& error);
+// The error as the user is told it: "name: message", without a line end.
+std::string startErrorLine(std::string_view programName, const StartError& error);
+
+// Writes that line on standard error.
+void writeStartError(std::string_view programName, const StartError& error) noexcept;
 
 }  // namespace forms

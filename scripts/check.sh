@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine and runs every test:
 #  1. installs the Debian packages, and checks that the code is formatted;
-#  2. builds and tests the sanitizer preset (AddressSanitizer and UndefinedBehaviorSanitizer);
+#  2. builds and tests the sanitizer preset (AddressSanitizer and UndefinedBehaviorSanitizer),
+#     and the null preset, whose window lives in memory, with no display and no Wine;
 #  3. runs the differential fuzzer for a bounded time;
 #  4. builds the release preset, then builds, checks, installs, tests and removes the Debian
 #     package, and builds it again in a second folder to show that the bytes are the same;
@@ -27,6 +28,11 @@ echo "== sanitizers"
 cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan
+
+echo "== null realisation"
+env -u DISPLAY -u WAYLAND_DISPLAY cmake --preset null
+env -u DISPLAY -u WAYLAND_DISPLAY cmake --build --preset null
+env -u DISPLAY -u WAYLAND_DISPLAY ctest --preset null
 
 echo "== fuzzer"
 bash scripts/fuzz.sh

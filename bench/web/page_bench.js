@@ -32,7 +32,7 @@ function bareSite() {
   fs.writeFileSync(path.join(folder, 'index.html'), `<!DOCTYPE html>
 <html lang="en"><head><meta charset="utf-8"><title>Form1</title>
 <link rel="stylesheet" href="style.css"><script src="bare.js" defer></script></head>
-<body><main id="window" class="window"><div id="caption" class="caption-bar">Form1</div>
+<body><main id="window" class="window" style="left:121px;top:21px"><div id="caption" class="caption-bar">Form1</div>
 <div id="client" class="client" style="width:422px;height:504px">
 ${box('Picture1', 8, 240)}${box('Picture2', 256, 237)}
 <button type="button" class="command-button" style="left:336px;top:8px;width:81px;height:41px">Fine color</button>

@@ -8,11 +8,6 @@
 
 namespace forms::qt {
 
-namespace {
-// The standard sunken window panel is two pixels wide on every side.
-constexpr int kFrameWidth = 2;
-}  // namespace
-
 PictureBoxWidget::PictureBoxWidget(PictureBoxCore& box, QWidget* parent)
     : QFrame(parent), box_(box) {
   const ControlDescription& description = box.description();
@@ -21,6 +16,7 @@ PictureBoxWidget::PictureBoxWidget(PictureBoxCore& box, QWidget* parent)
   setFocusPolicy(Qt::StrongFocus);
   // Every pixel of the inner area is painted from the image.
   setAttribute(Qt::WA_OpaquePaintEvent);
+  // The standard sunken window panel is as wide as the platform's frame on every side.
   Q_ASSERT(frameWidth() == kFrameWidth);
 
   const PixelRect outer = toPixels(description.rect);

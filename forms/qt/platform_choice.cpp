@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 
-namespace forms {
+namespace forms::qt {
 
 void choosePlatform() {
   if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -20,4 +20,4 @@ const char* platformHelp() {
          "on Wayland. QT_QPA_PLATFORM=wayland (or xcb) chooses otherwise.\n";
 }
 
-}  // namespace forms
+}  // namespace forms::qt

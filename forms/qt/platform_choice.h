@@ -3,7 +3,7 @@
 // The choice between the toolkit's X11 and Wayland platforms, made before the application
 // object exists.
 
-namespace forms {
+namespace forms::qt {
 
 // Where the session offers an X display (DISPLAY is set, as in a Wayland session with
 // XWayland), the program runs on X11, where it can place its window and the window manager
@@ -16,4 +16,4 @@ void choosePlatform();
 // What --help says of that choice: a paragraph of whole lines.
 const char* platformHelp();
 
-}  // namespace forms
+}  // namespace forms::qt

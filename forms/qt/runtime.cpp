@@ -1,9 +1,8 @@
-#include "forms/runtime.h"
+// The platform steps of the run on Qt: the environment and the platform are checked and chosen
+// before the application object exists, and the screens once it does.
 
 #include <QApplication>
 #include <QScreen>
-#include <cstdlib>
-#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,11 +14,12 @@
 #include "forms/qt/platform_choice.h"
 #include "forms/qt/text.h"
 #include "forms/qt/window.h"
+#include "forms/realisation.h"
 #include "forms/start.h"
 
 namespace forms {
 
-using qt::FormWindow;
+namespace qt {
 
 namespace {
 
@@ -47,7 +47,7 @@ void checkScreens() {
     if (screen->depth() < kFewestBitsPerPixel)
       throw StartError(kExitCannotStart, "needs a display of 15 or more bits per pixel");
     const double scale = screen->devicePixelRatio();
-    if (!(scale >= qt::kSmallestScale && scale <= qt::kLargestScale)) {
+    if (!(scale >= kSmallestScale && scale <= kLargestScale)) {
       throw StartError(kExitCannotStart, "the screen is scaled by " +
                                              QString::number(scale).toStdString() +
                                              ", but the scale must be from 1 to 16");
@@ -55,56 +55,61 @@ void checkScreens() {
   }
 }
 
-// Makes the application, the window object and the window, and runs the message loop until
-// the window is gone. Returns the loop's exit code; raises StartError if the start fails.
-int runApplication(const ProjectDescription& project, char* programPath) {
-  QApplication::setApplicationName(qstring(project.name));
-  QApplication::setApplicationVersion(qstring(project.version));
-  QApplication::setDesktopFileName(qstring(project.desktopFileName));
-  // The toolkit is given the program's path only: none of the user's arguments reach it.
-  static int toolkitArgc = 1;
-  static char* toolkitArgv[] = {programPath, nullptr};
-  QApplication application(toolkitArgc, toolkitArgv);
-  checkScreens();
-
-  std::unique_ptr<Form> form;
-  std::unique_ptr<FormWindow> window;
-  try {
-    form = project.createStartupForm();
-    window = std::make_unique<FormWindow>(*form);
-  } catch (const std::exception& e) {
-    throw StartError(kExitCannotStart, std::string("the window cannot be built: ") + e.what());
+// The application object, made once the environment has been checked.
+class QtToolkit final : public Toolkit {
+ public:
+  QtToolkit(const ProjectDescription& project, char* programPath) {
+    QApplication::setApplicationName(qstring(project.name));
+    QApplication::setApplicationVersion(qstring(project.version));
+    QApplication::setDesktopFileName(qstring(project.desktopFileName));
+    // The toolkit is given the program's path only: none of the user's arguments reach it.
+    static int toolkitArgc = 1;
+    static char* toolkitArgv[] = {nullptr, nullptr};
+    toolkitArgv[0] = programPath;
+    application_ = std::make_unique<QApplication>(toolkitArgc, toolkitArgv);
+    checkScreens();
   }
-  window->show();
-  qt::releaseMessages();
-  const int exitCode = QApplication::exec();
-  // The window goes before its window object, and both before the application.
-  window.reset();
-  form.reset();
-  return exitCode;
-}
+
+  std::unique_ptr<RealisedWindow> buildWindow(Form& form, const ProjectDescription&) override {
+    return std::make_unique<FormWindow>(form);
+  }
+
+  int runEventLoop(RealisedWindow&) override {
+    releaseMessages();
+    return QApplication::exec();
+  }
+
+ private:
+  std::unique_ptr<QApplication> application_;
+};
 
 }  // namespace
 
-void RuntimeMain(const ProjectDescription& project, int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const std::string environmentHelp = std::string(kEnvironmentHelp) + "\n" + platformHelp();
-  const CommandLine commandLine = parseCommandLine(project, arguments, environmentHelp);
-  if (commandLine.action == CommandLine::Action::Exit)
-    std::exit(answerCommandLine(commandLine, project.name));
+}  // namespace qt
 
+std::vector<std::string> programArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+std::string environmentHelp() {
+  return std::string(qt::kEnvironmentHelp) + "\n" + qt::platformHelp();
+}
+
+int answerOnPlatform(const CommandLine& commandLine, const ProjectDescription& project) {
+  return answerCommandLine(commandLine, project.name);
+}
+
+std::unique_ptr<Toolkit> startToolkit(const ProjectDescription& project, int argc, char** argv) {
   qt::installMessageHandler(project.name);
-  int exitCode = 0;
-  try {
-    qt::checkEnvironment();
-    // The user's own choice of platform is checked first; the program's choice is made next.
-    choosePlatform();
-    exitCode = runApplication(project, argc > 0 ? argv[0] : nullptr);
-  } catch (const StartError& e) {
-    // The application is gone by now; what it held back during the start is not shown.
-    endStart(project.name, e);
-  }
-  std::exit(exitCode);
+  qt::checkEnvironment();
+  // The user's own choice of platform is checked first; the program's choice is made next.
+  qt::choosePlatform();
+  return std::make_unique<qt::QtToolkit>(project, argc > 0 ? argv[0] : nullptr);
+}
+
+void reportStartError(const ProjectDescription& project, const StartError& error) noexcept {
+  // What the application held back during the start is not shown.
+  writeStartError(project.name, error);
 }
 
 }  // namespace forms

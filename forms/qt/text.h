@@ -3,11 +3,11 @@
 #include <QString>
 #include <string_view>
 
-namespace forms {
+namespace forms::qt {
 
 // A UTF-8 text of the forms services as the toolkit's string.
 inline QString qstring(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-}  // namespace forms
+}  // namespace forms::qt

@@ -5,9 +5,9 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QScreen>
-#include <cstdio>
-#include <stdexcept>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "forms/qt/text.h"
 
@@ -26,6 +26,46 @@ QIcon makeIcon(std::span<const IconImage> images) {
   return icon;
 }
 
+// How the window makes its controls, which the shared build calls in tab order.
+class ControlSteps {
+ public:
+  FormWindow& window;
+
+  std::pair<QWidget*, PictureBoxWidget*> pictureBox(const ControlDescription& c,
+                                                    PictureBoxCore& core) {
+    auto* box = new PictureBoxWidget(core, &window);
+    describe(*box, c);
+    return {box, box};
+  }
+
+  QWidget* commandButton(const ControlDescription& c, const std::function<void()>& click) {
+    auto* button = new QPushButton(qstring(c.caption), &window);
+    button->setObjectName(qstring(c.name));
+    // Neither the default nor the cancel button: Return and Escape do not press it.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    const PixelRect r = toPixels(c.rect);
+    button->setGeometry(r.left, r.top, r.width, r.height);
+    if (click)
+      QObject::connect(button, &QPushButton::clicked, &window, click);
+    describe(*button, c);
+    return button;
+  }
+
+  void follow(QWidget* previous, QWidget* widget) {
+    if (previous != nullptr)
+      QWidget::setTabOrder(previous, widget);
+  }
+
+  void focusFirst(QWidget* widget) { widget->setFocus(); }
+
+ private:
+  static void describe(QWidget& widget, const ControlDescription& c) {
+    widget.setAccessibleName(qstring(c.accessibleName));
+    widget.setAccessibleDescription(qstring(c.accessibleDescription));
+  }
+};
+
 }  // namespace
 
 FormWindow::FormWindow(Form& form) : form_(form) {
@@ -39,43 +79,8 @@ FormWindow::FormWindow(Form& form) : form_(form) {
     setWindowIcon(makeIcon(description.icon()));
   setAccessibleDescription(qstring(description.accessibleDescription));
 
-  QWidget* previous = nullptr;
-  for (const ControlDescription* c : inTabOrder(description)) {
-    QWidget* widget = nullptr;
-    switch (c->kind) {
-      case ControlClass::PictureBox: {
-        auto* box = new PictureBoxWidget(form.pictureBox(c->name), this);
-        pictureBoxes_.push_back(box);
-        widget = box;
-        break;
-      }
-      case ControlClass::CommandButton: {
-        auto* button = new QPushButton(qstring(c->caption), this);
-        button->setObjectName(qstring(c->name));
-        // Neither the default nor the cancel button: Return and Escape do not press it.
-        button->setAutoDefault(false);
-        button->setDefault(false);
-        const PixelRect r = toPixels(c->rect);
-        button->setGeometry(r.left, r.top, r.width, r.height);
-        const std::string_view name = c->name;
-        if (form.handles(name, Event::Click)) {
-          QObject::connect(button, &QPushButton::clicked, this,
-                           [this, name] { form_.raise(name, Event::Click); });
-        }
-        widget = button;
-        break;
-      }
-    }
-    widget->setAccessibleName(qstring(c->accessibleName));
-    widget->setAccessibleDescription(qstring(c->accessibleDescription));
-    controls_.emplace_back(c->name, widget);
-    if (previous != nullptr) {
-      QWidget::setTabOrder(previous, widget);
-    } else {
-      widget->setFocus();  // The lowest tab index has the focus when the window opens.
-    }
-    previous = widget;
-  }
+  ControlSteps steps{*this};
+  controls_.build(form, steps);
   form.realise(this);
 
   capToScreens();
@@ -113,26 +118,12 @@ FormWindow::~FormWindow() {
   form_.realise(nullptr);
 }
 
-QWidget& FormWindow::control(std::string_view name) const {
-  for (const auto& [controlName, widget] : controls_) {
-    if (controlName == name)
-      return *widget;
-  }
-  throw std::out_of_range("no control named " + std::string(name));
-}
-
 PictureBoxWidget& FormWindow::pictureBox(std::string_view name) const {
-  auto* box = qobject_cast<PictureBoxWidget*>(&control(name));
-  if (box == nullptr)
-    throw std::invalid_argument(std::string(name) + " is not a picture box");
-  return *box;
+  return controls_.pictureBox(name);
 }
 
 QPushButton& FormWindow::commandButton(std::string_view name) const {
-  auto* button = qobject_cast<QPushButton*>(&control(name));
-  if (button == nullptr)
-    throw std::invalid_argument(std::string(name) + " is not a button");
-  return *button;
+  return *static_cast<QPushButton*>(controls_.commandButton(name));
 }
 
 Status FormWindow::showCaption(std::string_view text) {
@@ -141,32 +132,21 @@ Status FormWindow::showCaption(std::string_view text) {
 }
 
 void FormWindow::showChanged(PictureBoxCore& box, const PixelRect& area) {
-  for (PictureBoxWidget* widget : pictureBoxes_) {
-    if (&widget->box() == &box)
-      widget->showChanged(area);
-  }
+  controls_.showChanged(box, area);
 }
 
-void FormWindow::reportError(const ErrorReport& report) noexcept {
-  try {
-    const std::string line = errorLine(report);
-    std::fprintf(stderr, "%s: %s\n", qPrintable(QApplication::applicationName()), line.c_str());
-    std::fflush(stderr);
+void FormWindow::reportError(const ErrorReport& report) {
+  writeErrorLine(QApplication::applicationName().toStdString(), report);
 
-    // A modal box that does not block: the handler has returned, and the message loop goes on.
-    auto* box =
-        new QMessageBox(QMessageBox::Critical, QApplication::applicationName(),
-                        QStringLiteral("Error %1").arg(report.number), QMessageBox::Ok, this);
-    box->setObjectName(QStringLiteral("errorReport"));
-    box->setInformativeText(qstring(report.description));
-    box->setWindowModality(Qt::ApplicationModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->show();
-    emit errorReported();
-  } catch (...) {
-    // Reporting failed too, most likely for want of memory; the program still goes on.
-    std::fputs("an error could not be reported\n", stderr);
-  }
+  // A modal box that does not block: the handler has returned, and the message loop goes on.
+  auto* box = new QMessageBox(QMessageBox::Critical, QApplication::applicationName(),
+                              QStringLiteral("Error %1").arg(report.number), QMessageBox::Ok, this);
+  box->setObjectName(QStringLiteral("errorReport"));
+  box->setInformativeText(qstring(report.description));
+  box->setWindowModality(Qt::ApplicationModal);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->show();
+  emit errorReported();
 }
 
 }  // namespace forms::qt

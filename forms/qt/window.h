@@ -13,10 +13,12 @@
 
 #include "forms/form.h"
 #include "forms/qt/picture_box.h"
+#include "forms/realisation.h"
+#include "forms/realised_controls.h"
 
 namespace forms::qt {
 
-class FormWindow : public QWidget, private FormRealisation {
+class FormWindow : public QWidget, public RealisedWindow {
   Q_OBJECT
 
  public:
@@ -25,6 +27,7 @@ class FormWindow : public QWidget, private FormRealisation {
   ~FormWindow() override;
 
   Form& form() const { return form_; }
+  void open() override { show(); }
   PictureBoxWidget& pictureBox(std::string_view name) const;
   QPushButton& commandButton(std::string_view name) const;
 
@@ -35,19 +38,17 @@ class FormWindow : public QWidget, private FormRealisation {
  private:
   Status showCaption(std::string_view text) override;
   void showChanged(PictureBoxCore& box, const PixelRect& area) override;
-  void reportError(const ErrorReport& report) noexcept override;
+  void reportError(const ErrorReport& report) override;
   // A window system without a window manager applies any size that a client asks for; such a
   // size beyond the cap is shrunk back at once.
   void resizeEvent(QResizeEvent* event) override;
 
-  QWidget& control(std::string_view name) const;
   // Caps the window's size at the largest screen's, but never below its own size at start, so
   // that no resize from outside can make its backing store grow without bound.
   void capToScreens();
 
   Form& form_;
-  std::vector<std::pair<std::string_view, QWidget*>> controls_;  // Owned by Qt, as children.
-  std::vector<PictureBoxWidget*> pictureBoxes_;
+  RealisedControls<QWidget*, PictureBoxWidget> controls_;  // Owned by Qt, as children.
 };
 
 }  // namespace forms::qt

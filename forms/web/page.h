@@ -8,8 +8,10 @@
 
 extern "C" {
 
-// Gives the window its client area, title, and description for a screen reader.
-void fine_color_page_window(const char* caption, int width, int height, const char* description);
+// Gives the window its client area, with its top left at (left, top) of the page, its title,
+// and its description for a screen reader.
+void fine_color_page_window(const char* caption, int left, int top, int width, int height,
+                            const char* description);
 // Adds a picture box, its inner area width × height with its top left at (left, top), after
 // the controls added before it in the tab order.
 void fine_color_page_picture_box(int id, const char* name, int left, int top, int width, int height,
@@ -19,8 +21,10 @@ void fine_color_page_picture_box(int id, const char* name, int left, int top, in
 void fine_color_page_button(int id, const char* name, const char* caption, int left, int top,
                             int width, int height, const char* accessibleName,
                             const char* accessibleDescription, int clickable);
-// Moves the focus to the first control in the tab order.
+// Moves the focus to the first control in the tab order, and says that the window is up.
 void fine_color_page_focus_first();
+// Takes the window's controls out of the page again.
+void fine_color_page_clear();
 // Shows the text in the caption bar and as the document's title, and announces it.
 void fine_color_page_caption(const char* text);
 // Puts width × height pixels, in the canvas's order of bytes (red, green, blue, alpha) and

@@ -31,7 +31,7 @@ mergeInto(LibraryManager.library, {
   },
 
   fine_color_page_window__deps: ['$FineColorPage'],
-  fine_color_page_window: function (caption, width, height, description) {
+  fine_color_page_window: function (caption, left, top, width, height, description) {
     var page = FineColorPage;
     var text = UTF8ToString(caption);
     page.byId('caption').textContent = text;
@@ -39,8 +39,25 @@ mergeInto(LibraryManager.library, {
     var client = page.byId('client');
     client.style.width = width + 'px';
     client.style.height = height + 'px';
+    // The client area's top left at its place in the page: the window's frame and caption bar
+    // lie above and to the left of it.
     var win = page.byId('window');
+    var bar = page.byId('caption');
+    win.style.left = (left - win.clientLeft) + 'px';
+    win.style.top = (top - win.clientTop - bar.offsetHeight) + 'px';
     win.appendChild(page.describe(win, 'window-description', UTF8ToString(description)));
+  },
+
+  fine_color_page_clear__deps: ['$FineColorPage'],
+  fine_color_page_clear: function () {
+    var page = FineColorPage;
+    var client = page.byId('client');
+    while (client.firstChild) client.removeChild(client.firstChild);
+    var description = page.byId('window-description');
+    if (description) description.remove();
+    page.controls = [];
+    page.contexts = {};
+    delete document.documentElement.dataset.state;
   },
 
   fine_color_page_picture_box__deps: ['$FineColorPage'],

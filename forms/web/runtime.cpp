@@ -1,13 +1,18 @@
-#include "forms/runtime.h"
+// The platform steps of the run in a web page. A page has no command line and no environment
+// to check; its window is built into the page, and its event loop is the browser's, which the
+// program joins: the page calls the entry points below for what the user does.
 
 #include <emscripten/emscripten.h>
 
-#include <exception>
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "forms/command_line.h"
 #include "forms/faults.h"
-#include "forms/form.h"
+#include "forms/realisation.h"
+#include "forms/start.h"
 #include "forms/web/page.h"
 #include "forms/web/window.h"
 
@@ -15,40 +20,46 @@ namespace forms {
 
 namespace {
 
-// The program's one window object and its page, for as long as the page is open. There is no
-// message loop of the program's own: the page's event loop calls the entry points below.
-struct Program {
-  std::unique_ptr<Form> form;
-  std::unique_ptr<web::PageWindow> window;
-};
+class PageToolkit final : public Toolkit {
+ public:
+  std::unique_ptr<RealisedWindow> buildWindow(Form& form,
+                                              const ProjectDescription& project) override {
+    return std::make_unique<web::PageWindow>(form, project.name);
+  }
 
-Program& program() {
-  static Program instance;
-  return instance;
-}
+  // The module stays alive with its window, and the browser's event loop takes over; this
+  // leaves the stack and never returns.
+  int runEventLoop(RealisedWindow&) override { emscripten_exit_with_live_runtime(); }
+
+  bool outlivesTheRun() const override { return true; }
+};
 
 }  // namespace
 
-void RuntimeMain(const ProjectDescription& project, int /*argc*/, char** /*argv*/) {
-  // A page has no command line: the arguments that the module is given are its own.
-  Program& p = program();
+// The arguments that the module is given are its own, not the user's.
+std::vector<std::string> programArguments(int, char**) {
+  return {};
+}
+
+std::string environmentHelp() {
+  return {};
+}
+
+// Never asked for, as a page has no command line; the answer would go to the console.
+int answerOnPlatform(const CommandLine& commandLine, const ProjectDescription& project) {
+  return answerCommandLine(commandLine, project.name);
+}
+
+std::unique_ptr<Toolkit> startToolkit(const ProjectDescription&, int, char**) {
+  return std::make_unique<PageToolkit>();
+}
+
+void reportStartError(const ProjectDescription& project, const StartError& error) noexcept {
   try {
-    p.form = project.createStartupForm();
-    p.window = std::make_unique<web::PageWindow>(*p.form, project.name);
-  } catch (const std::exception& e) {
-    const std::string line =
-        std::string(project.name) + ": the window cannot be built: " + e.what();
-    fine_color_page_start_failed(line.c_str());
-    p.window.reset();
-    p.form.reset();
+    fine_color_page_start_failed(startErrorLine(project.name, error).c_str());
   } catch (...) {
-    fine_color_page_start_failed("the window cannot be built");
-    p.window.reset();
-    p.form.reset();
+    std::fputs("the start failed, and that could not be reported\n", stderr);
   }
-  // The module stays alive with its window, and the page's event loop takes over; this never
-  // returns.
-  emscripten_exit_with_live_runtime();
 }
 
 }  // namespace forms
@@ -56,21 +67,20 @@ void RuntimeMain(const ProjectDescription& project, int /*argc*/, char** /*argv*
 // The entry points that the page calls. No exception leaves them.
 extern "C" {
 
-// A click on the control that the page numbered `id`.
+// A press of the button that the page numbered `id`.
 EMSCRIPTEN_KEEPALIVE void fine_color_click(int id) {
-  forms::Program& p = forms::program();
-  if (p.window != nullptr)
-    p.window->click(id);
+  if (forms::web::PageWindow* window = forms::web::PageWindow::current())
+    window->press(id);
 }
 
 // The test seam: the nth call of an operation (numbered as forms::Operation) in the runs to
 // come fails. False if there is no window or no such operation.
 EMSCRIPTEN_KEEPALIVE int fine_color_fail_call(int operation, int nth) {
-  forms::Program& p = forms::program();
+  forms::web::PageWindow* window = forms::web::PageWindow::current();
   const int last = static_cast<int>(forms::Operation::Caption);
-  if (p.form == nullptr || operation < 0 || operation > last || nth < 1)
+  if (window == nullptr || operation < 0 || operation > last || nth < 1)
     return 0;
-  p.form->faults().arm(static_cast<forms::Operation>(operation), nth, forms::kFailed);
+  window->form().faults().arm(static_cast<forms::Operation>(operation), nth, forms::kFailed);
   return 1;
 }
 }

@@ -8,10 +8,6 @@ namespace forms::win32 {
 
 namespace {
 
-// The standard sunken frame is two pixels wide on every side; the inner areas are sized
-// within it, whatever width the system draws.
-constexpr int kStandardFrame = 2;
-
 constexpr DWORD kStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS;
 constexpr DWORD kExStyle = WS_EX_CLIENTEDGE;
 
@@ -45,7 +41,8 @@ void PictureBoxWindow::registerClass(HINSTANCE instance) {
 
 PictureBoxWindow::PictureBoxWindow(PictureBoxCore& box, HWND parent, int id) : box_(box) {
   const ControlDescription& description = box.description();
-  size_ = box.innerSize(kStandardFrame);
+  // The inner areas are sized within the standard frame, whatever width the system draws.
+  size_ = box.innerSize(kFrameWidth);
 
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -79,9 +76,9 @@ void PictureBoxWindow::layOut(DisplayMetrics display) {
   // the control's scaled rectangle. A frame of another width grows or shrinks outwards.
   const PixelRect outer = toPixels(box_.description().rect);
   const int s = scale_;
-  const RECT inner{s * (outer.left + kStandardFrame), s * (outer.top + kStandardFrame),
-                   s * (outer.left + kStandardFrame + size_.width),
-                   s * (outer.top + kStandardFrame + size_.height)};
+  const RECT inner{s * (outer.left + kFrameWidth), s * (outer.top + kFrameWidth),
+                   s * (outer.left + kFrameWidth + size_.width),
+                   s * (outer.top + kFrameWidth + size_.height)};
   const RECT frame = frameAround(inner, kStyle, kExStyle, display.dpi);
   SetWindowPos(window_, nullptr, frame.left, frame.top, frame.right - frame.left,
                frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);

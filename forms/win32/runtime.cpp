@@ -1,14 +1,15 @@
-#include "forms/runtime.h"
+// The platform steps of the run on Win32: the command line as the system holds it, and the
+// channel that reaches the user of a windowed program.
 
 #include <cstdio>
-#include <cstdlib>
-#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "forms/command_line.h"
 #include "forms/form.h"
+#include "forms/realisation.h"
+#include "forms/start.h"
 #include "forms/win32/platform.h"
 // After the Win32 headers, which it needs.
 #include <shellapi.h>
@@ -78,64 +79,64 @@ int answer(const CommandLine& commandLine, const ProjectDescription& project) {
   return commandLine.exitCode;
 }
 
-// Tells of a failure before the message loop runs, where the user can see it, and exits.
-[[noreturn]] void failToStart(const ProjectDescription& project, const std::string& why) {
-  const std::string line = std::string(project.name) + ": " + why;
-  if (connectStandardStreams()) {
-    std::fprintf(stderr, "%s\n", line.c_str());
-    std::fflush(stderr);
-  } else {
-    MessageBoxW(nullptr, wide(line).c_str(), wide(project.name).c_str(), MB_OK | MB_ICONERROR);
+// The windows and the message loop.
+class Win32Toolkit final : public Toolkit {
+ public:
+  std::unique_ptr<RealisedWindow> buildWindow(Form& form,
+                                              const ProjectDescription& project) override {
+    win32::registerWindowClasses();
+    return std::make_unique<FormWindow>(form, project.name);
   }
-  std::exit(1);
-}
 
-}  // namespace
-
-void RuntimeMain(const ProjectDescription& project, int, char**) {
-  CommandLine commandLine;
-  try {
-    commandLine = parseCommandLine(project, commandLineArguments());
-  } catch (const std::exception& e) {
-    failToStart(project, std::string("the command line cannot be read: ") + e.what());
-  }
-  if (commandLine.action == CommandLine::Action::Exit)
-    std::exit(answer(commandLine, project));
-
-  int exitCode = 0;
-  {
-    std::unique_ptr<Form> form;
-    std::unique_ptr<FormWindow> window;
-    try {
-      win32::registerWindowClasses();
-      form = project.createStartupForm();
-      window = std::make_unique<FormWindow>(*form, project.name);
-    } catch (const std::exception& e) {
-      failToStart(project, std::string("the window cannot be built: ") + e.what());
-    }
-    window->show();
-
-    // The message loop. Tab moves the focus before a message is dispatched; everything else
-    // goes to the window it is for.
+  // Tab moves the focus before a message is dispatched; everything else goes to the window it
+  // is for.
+  int runEventLoop(RealisedWindow& realised) override {
+    auto& window = static_cast<FormWindow&>(realised);
     MSG message;
     BOOL got;
     while ((got = GetMessageW(&message, nullptr, 0, 0)) != 0) {
-      if (got == -1) {
-        exitCode = 1;
-        break;
-      }
-      if (!window->translateKeyboard(message)) {
+      if (got == -1)
+        return 1;
+      if (!window.translateKeyboard(message)) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
       }
     }
-    if (got == 0)
-      exitCode = static_cast<int>(message.wParam);
-    // The window goes before its window object.
-    window.reset();
-    form.reset();
+    return static_cast<int>(message.wParam);
   }
-  std::exit(exitCode);
+};
+
+}  // namespace
+
+std::vector<std::string> programArguments(int, char**) {
+  return commandLineArguments();
+}
+
+std::string environmentHelp() {
+  return {};
+}
+
+int answerOnPlatform(const CommandLine& commandLine, const ProjectDescription& project) {
+  return answer(commandLine, project);
+}
+
+std::unique_ptr<Toolkit> startToolkit(const ProjectDescription&, int, char**) {
+  return std::make_unique<Win32Toolkit>();
+}
+
+// Started without a console and with nowhere to write, as from a shortcut, the program says
+// it in a message box.
+void reportStartError(const ProjectDescription& project, const StartError& error) noexcept {
+  if (connectStandardStreams()) {
+    writeStartError(project.name, error);
+    return;
+  }
+  try {
+    MessageBoxW(nullptr, wide(startErrorLine(project.name, error)).c_str(),
+                wide(project.name).c_str(), MB_OK | MB_ICONERROR);
+  } catch (...) {
+    // Not even the message box could be made; there is nowhere else to tell it.
+  }
 }
 
 }  // namespace forms

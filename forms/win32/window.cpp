@@ -1,8 +1,9 @@
 #include "forms/win32/window.h"
 
-#include <cstdio>
+#include <functional>
 #include <set>
 #include <stdexcept>
+#include <utility>
 
 #include "forms/win32/text.h"
 
@@ -186,16 +187,16 @@ void FormWindow::layOut(DisplayMetrics display, const POINT* moveTo) {
     scaledFont.reset(CreateFontIndirectW(&font));
   }
 
-  for (const Control& c : controls_) {
-    if (c.pictureBox != nullptr) {
-      c.pictureBox->layOut(display);
+  for (const Controls::Control& c : controls_.inTabOrder()) {
+    if (c.box != nullptr) {
+      c.box->layOut(display);
     } else {
       const PixelRect r = toPixels(c.description->rect);
-      SetWindowPos(c.window, nullptr, s * r.left, s * r.top, s * r.width, s * r.height,
+      SetWindowPos(c.handle, nullptr, s * r.left, s * r.top, s * r.width, s * r.height,
                    SWP_NOZORDER | SWP_NOACTIVATE);
     }
     if (scaledFont)
-      SendMessageW(c.window, WM_SETFONT, reinterpret_cast<WPARAM>(scaledFont.get()), TRUE);
+      SendMessageW(c.handle, WM_SETFONT, reinterpret_cast<WPARAM>(scaledFont.get()), TRUE);
   }
   // The font that the controls used before goes only now that none uses it.
   if (scaledFont)
@@ -224,85 +225,67 @@ void FormWindow::createIcons() {
   SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
 }
 
-void FormWindow::createControls() {
-  const WindowDescription& description = form_.windowDescription();
-  HWND previous = HWND_TOP;
+// How the window makes its controls, which the shared build calls in tab order. Control ids
+// follow the tab order.
+class FormWindow::ControlSteps {
+ public:
+  FormWindow& window;
   int id = kFirstControlId;
-  for (const ControlDescription* c : inTabOrder(description)) {
-    Control control{c->name, c->kind, c, nullptr, nullptr};
-    switch (c->kind) {
-      case ControlClass::PictureBox: {
-        pictureBoxes_.push_back(
-            std::make_unique<PictureBoxWindow>(form_.pictureBox(c->name), window_, id));
-        control.pictureBox = pictureBoxes_.back().get();
-        control.window = control.pictureBox->handle();
-        break;
-      }
-      case ControlClass::CommandButton: {
-        // A plain push button: neither the default nor the cancel button.
-        control.window = CreateWindowExW(
-            0, L"BUTTON", withoutAccessKey(c->caption).c_str(), kButtonStyle, 0, 0, 0, 0, window_,
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-        if (control.window == nullptr)
-          throwLastError("a button cannot be made");
-        break;
-      }
-    }
-    // The controls lie one after the other in tab order, the first on top, as the system's
-    // own keyboard navigation expects.
-    SetWindowPos(control.window, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    previous = control.window;
-    controls_.push_back(control);
-    ++id;
-  }
-}
 
-const FormWindow::Control* FormWindow::controlAt(HWND window) const {
-  for (const Control& c : controls_) {
-    if (c.window == window)
-      return &c;
+  std::pair<HWND, PictureBoxWindow*> pictureBox(const ControlDescription&, PictureBoxCore& box) {
+    window.pictureBoxes_.push_back(std::make_unique<PictureBoxWindow>(box, window.window_, id++));
+    PictureBoxWindow* made = window.pictureBoxes_.back().get();
+    return {made->handle(), made};
   }
-  return nullptr;
-}
 
-const FormWindow::Control& FormWindow::named(std::string_view name) const {
-  for (const Control& c : controls_) {
-    if (c.name == name)
-      return c;
+  // A plain push button: neither the default nor the cancel button. The window's procedure
+  // runs its click.
+  HWND commandButton(const ControlDescription& c, const std::function<void()>&) {
+    const HWND button = CreateWindowExW(
+        0, L"BUTTON", withoutAccessKey(c.caption).c_str(), kButtonStyle, 0, 0, 0, 0, window.window_,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id++)), GetModuleHandleW(nullptr), nullptr);
+    if (button == nullptr)
+      throwLastError("a button cannot be made");
+    return button;
   }
-  throw std::out_of_range("no control named " + std::string(name));
+
+  // The controls lie one after the other in tab order, the first on top, as the system's own
+  // keyboard navigation expects.
+  void follow(HWND previous, HWND control) {
+    SetWindowPos(control, previous != nullptr ? previous : HWND_TOP, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+
+  // The window gives the focus to that control as soon as it is activated.
+  void focusFirst(HWND control) { window.lastFocus_ = control; }
+};
+
+void FormWindow::createControls() {
+  ControlSteps steps{*this};
+  controls_.build(form_, steps);
 }
 
 HWND FormWindow::control(std::string_view name) const {
-  return named(name).window;
+  return controls_.named(name).handle;
 }
 
 PictureBoxWindow& FormWindow::pictureBox(std::string_view name) const {
-  const Control& c = named(name);
-  if (c.pictureBox == nullptr)
-    throw std::invalid_argument(std::string(name) + " is not a picture box");
-  return *c.pictureBox;
+  return controls_.pictureBox(name);
 }
 
 HWND FormWindow::commandButton(std::string_view name) const {
-  const Control& c = named(name);
-  if (c.kind != ControlClass::CommandButton)
-    throw std::invalid_argument(std::string(name) + " is not a button");
-  return c.window;
+  return controls_.commandButton(name);
 }
 
 std::vector<HWND> FormWindow::tabOrder() const {
   std::vector<HWND> order;
-  for (const Control& c : controls_)
-    order.push_back(c.window);
+  for (const Controls::Control& c : controls_.inTabOrder())
+    order.push_back(c.handle);
   return order;
 }
 
-void FormWindow::show() {
-  // The lowest tab index has the focus when the window opens: the window gives it to that
-  // control as soon as it is activated.
-  if (!controls_.empty())
-    lastFocus_ = controls_.front().window;
+void FormWindow::open() {
+  // The lowest tab index has the focus when the window opens (ControlSteps::focusFirst).
   ShowWindow(window_, SW_SHOWNORMAL);
   UpdateWindow(window_);
   if (lastFocus_ != nullptr && GetActiveWindow() == window_)
@@ -323,13 +306,14 @@ bool FormWindow::translateKeyboard(const MSG& message) {
 void FormWindow::moveFocus(bool backwards) {
   // The focus rectangle shows from now on: the user is working with the keyboard.
   SendMessageW(window_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
-  const auto count = static_cast<std::ptrdiff_t>(controls_.size());
+  const std::vector<Controls::Control>& controls = controls_.inTabOrder();
+  const auto count = static_cast<std::ptrdiff_t>(controls.size());
   if (count == 0)
     return;
   const HWND focus = GetFocus();
   std::ptrdiff_t at = -1;
   for (std::ptrdiff_t i = 0; i < count; ++i) {
-    if (controls_[static_cast<std::size_t>(i)].window == focus)
+    if (controls[static_cast<std::size_t>(i)].handle == focus)
       at = i;
   }
   // The next control that can take the focus, going round.
@@ -338,7 +322,7 @@ void FormWindow::moveFocus(bool backwards) {
     if (at < 0)
       next = backwards ? count - step : step - 1;
     next = ((next % count) + count) % count;
-    const HWND candidate = controls_[static_cast<std::size_t>(next)].window;
+    const HWND candidate = controls[static_cast<std::size_t>(next)].handle;
     if (IsWindowVisible(candidate) && IsWindowEnabled(candidate)) {
       SetFocus(candidate);
       return;
@@ -350,11 +334,9 @@ LRESULT FormWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND: {
       // Only a click of a button that has a Click handler runs program code.
-      const Control* c = controlAt(reinterpret_cast<HWND>(lParam));
-      if (c != nullptr && c->kind == ControlClass::CommandButton && HIWORD(wParam) == BN_CLICKED &&
-          form_.handles(c->name, Event::Click)) {
-        form_.raise(c->name, Event::Click);
-      }
+      const Controls::Control* c = controls_.withHandle(reinterpret_cast<HWND>(lParam));
+      if (c != nullptr && c->click && HIWORD(wParam) == BN_CLICKED)
+        c->click();
       return 0;
     }
     case WM_ACTIVATE:
@@ -362,7 +344,7 @@ LRESULT FormWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       // when the window is activated again.
       if (LOWORD(wParam) == WA_INACTIVE) {
         const HWND focus = GetFocus();
-        if (controlAt(focus) != nullptr)
+        if (controls_.withHandle(focus) != nullptr)
           lastFocus_ = focus;
       } else if (lastFocus_ != nullptr && HIWORD(wParam) == 0) {
         SetFocus(lastFocus_);
@@ -395,29 +377,19 @@ Status FormWindow::showCaption(std::string_view text) {
 }
 
 void FormWindow::showChanged(PictureBoxCore& box, const PixelRect& area) {
-  for (const auto& window : pictureBoxes_) {
-    if (&window->box() == &box)
-      window->showChanged(area);
-  }
+  controls_.showChanged(box, area);
 }
 
-void FormWindow::reportError(const ErrorReport& report) noexcept {
-  try {
-    // Everything is put together before the box opens: while it waits for the user, the
-    // report it came from may change.
-    const std::string line = errorLine(report);
-    const std::wstring title = wide(programName_);
-    const std::wstring text =
-        wide("Error " + std::to_string(report.number) + "\n\n" + report.description);
-    const HANDLE errorHandle = GetStdHandle(STD_ERROR_HANDLE);
-    if (errorHandle != nullptr && errorHandle != INVALID_HANDLE_VALUE) {
-      std::fprintf(stderr, "%s: %s\n", programName_.c_str(), line.c_str());
-      std::fflush(stderr);
-    }
-    MessageBoxW(window_, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR | MB_APPLMODAL);
-  } catch (...) {
-    // Reporting failed too, most likely for want of memory; the program still goes on.
-  }
+void FormWindow::reportError(const ErrorReport& report) {
+  // Everything is put together before the box opens: while it waits for the user, the report
+  // it came from may change.
+  const std::wstring title = wide(programName_);
+  const std::wstring text =
+      wide("Error " + std::to_string(report.number) + "\n\n" + report.description);
+  const HANDLE errorHandle = GetStdHandle(STD_ERROR_HANDLE);
+  if (errorHandle != nullptr && errorHandle != INVALID_HANDLE_VALUE)
+    writeErrorLine(programName_, report);
+  MessageBoxW(window_, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR | MB_APPLMODAL);
 }
 
 }  // namespace forms::win32

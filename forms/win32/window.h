@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "forms/form.h"
+#include "forms/realisation.h"
+#include "forms/realised_controls.h"
 #include "forms/win32/picture_box.h"
 #include "forms/win32/platform.h"
 
@@ -27,15 +29,15 @@ namespace forms::win32 {
 // be built only after it.
 void registerWindowClasses();
 
-class FormWindow : private FormRealisation {
+class FormWindow final : public RealisedWindow {
  public:
   static constexpr const wchar_t* kClassName = L"FineColorForm";
 
   // Builds the window, hidden, laid out for the DPI of the place where it opens. The window
   // object must outlive it. `programName` is the title of the message boxes that report
-  // errors.
-  explicit FormWindow(Form& form, std::string_view programName = "fine-color");
-  ~FormWindow();
+  // errors, and begins the line on standard error.
+  FormWindow(Form& form, std::string_view programName);
+  ~FormWindow() override;
   FormWindow(const FormWindow&) = delete;
   FormWindow& operator=(const FormWindow&) = delete;
 
@@ -51,7 +53,7 @@ class FormWindow : private FormRealisation {
   std::vector<HWND> tabOrder() const;
 
   // Shows the window in the normal state, its first control in tab order focused.
-  void show();
+  void open() override;
 
   // The keyboard handling that a message loop gives the window before it dispatches a
   // message: Tab and Shift+Tab move the focus along the tab order. True if the message was
@@ -59,13 +61,8 @@ class FormWindow : private FormRealisation {
   bool translateKeyboard(const MSG& message);
 
  private:
-  struct Control {
-    std::string_view name;
-    ControlClass kind;
-    const ControlDescription* description;
-    HWND window;
-    PictureBoxWindow* pictureBox;  // For a picture box; owned by pictureBoxes_.
-  };
+  using Controls = RealisedControls<HWND, PictureBoxWindow>;
+  class ControlSteps;
 
   friend void registerWindowClasses();
   LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -75,14 +72,12 @@ class FormWindow : private FormRealisation {
   // the window's top left goes there; otherwise the client area goes to its place in the
   // description.
   void layOut(DisplayMetrics display, const POINT* moveTo = nullptr);
-  const Control* controlAt(HWND window) const;
-  const Control& named(std::string_view name) const;
   // Moves the focus to the next control in tab order, or the previous one.
   void moveFocus(bool backwards);
 
   Status showCaption(std::string_view text) override;
   void showChanged(PictureBoxCore& box, const PixelRect& area) override;
-  void reportError(const ErrorReport& report) noexcept override;
+  void reportError(const ErrorReport& report) override;
 
   Form& form_;
   std::string programName_;
@@ -92,8 +87,8 @@ class FormWindow : private FormRealisation {
   HWND lastFocus_ = nullptr;  // The control that had the focus when the window was deactivated.
   GdiObject<HFONT> font_;
   Icon largeIcon_, smallIcon_;
-  std::vector<Control> controls_;  // In tab order.
-  std::vector<std::unique_ptr<PictureBoxWindow>> pictureBoxes_;
+  Controls controls_;
+  std::vector<std::unique_ptr<PictureBoxWindow>> pictureBoxes_;  // The boxes of controls_.
 };
 
 }  // namespace forms::win32

@@ -168,72 +168,6 @@ class Form1Test : public QObject {
     }
   }
 
-  void pictureBoxesReportTheirScale_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<float>("width");
-    QTest::addColumn<float>("height");
-    QTest::newRow("Picture1") << "Picture1" << 320.0f << 240.0f;
-    QTest::newRow("Picture2") << "Picture2" << 320.0f << 237.0f;
-  }
-  void pictureBoxesReportTheirScale() {
-    QFETCH(QString, name);
-    QFETCH(float, width);
-    QFETCH(float, height);
-    forms::PictureBoxCore& box = form_->pictureBox(name.toStdString());
-    forms::Single w = 0, h = 0;
-    QCOMPARE(box.getScaleWidth(w), forms::kOk);
-    QCOMPARE(box.getScaleHeight(h), forms::kOk);
-    QCOMPARE(w, width);
-    QCOMPARE(h, height);
-  }
-
-  void atStartPicture1ShowsThePictureAndPicture2IsBlank() {
-    QCOMPARE(inner(picture1()), testsupport::sourceImage());
-    QCOMPARE(pixelsOtherThan(inner(picture2()), face(picture2())), 0);
-    QCOMPARE(QApplication::focusWidget(), &picture1());
-  }
-
-  void tabCyclesThroughTheControls() {
-    QWidget* expected[] = {&color(), &picture2(), &picture1(), &color()};
-    for (QWidget* next : expected) {
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-      QCOMPARE(QApplication::focusWidget(), next);
-    }
-  }
-
-  void clickShowsTheResultExactly() {
-    clickColor();
-    verifyResultShown();
-    QCOMPARE(int(form_->property("minx")), 67);
-    QCOMPARE(int(form_->property("maxx")), 124);
-    QCOMPARE(int(form_->property("miny")), 121);
-    QCOMPARE(int(form_->property("maxy")), 178);
-    QCOMPARE(form_->heldReferences(), 0);
-    // Picture1 is only read.
-    QCOMPARE(inner(picture1()), testsupport::sourceImage());
-  }
-
-  void secondClickPaintsTheSamePixels() {
-    clickColor();
-    const QImage first = inner(picture2());
-    form_->setProperty("minx", 5);  // A value written between runs is overwritten.
-    clickColor();
-    verifyResultShown();
-    QCOMPARE(inner(picture2()), first);
-    QCOMPARE(int(form_->property("minx")), 67);
-  }
-
-  void spaceOnTheFocusedButtonRunsTheDetection() {
-    QTest::keyClick(&picture1(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), &color());
-    // Return and Escape do nothing: the button is neither default nor cancel.
-    QTest::keyClick(&color(), Qt::Key_Return);
-    QTest::keyClick(&color(), Qt::Key_Escape);
-    QCOMPARE(window_->windowTitle(), QStringLiteral("Form1"));
-    QTest::keyClick(&color(), Qt::Key_Space);
-    verifyResultShown();
-  }
-
   void clicksElsewhereRunNothing_data() {
     QTest::addColumn<QString>("target");
     QTest::addColumn<QPoint>("at");
@@ -375,14 +309,10 @@ class Form1Test : public QObject {
     QTest::addColumn<int>("nth");
     QTest::addColumn<QList<int>>("fields");  // minx, miny, maxx, maxy after the run.
     QTest::addColumn<int>("marks");          // Dots visible in Picture2.
-    const QList<int> untouched{11, 12, 13, 14};
     const QList<int> started{320, 240, 0, 0};
-    QTest::newRow("first call") << Operation::ScaleWidth << 1 << untouched << 0;
-    QTest::newRow("row bound") << Operation::ScaleHeight << 2 << started << 0;
+    // What a failed run leaves behind at each place is the window suite's (tests/window); here
+    // the report's own box is checked.
     QTest::newRow("mid-scan read") << Operation::Point << 3 * 150 + 2 << started << 150;
-    QTest::newRow("mid-scan mark") << Operation::PSet << 200 << started << 199;
-    QTest::newRow("a line") << Operation::Line << 2 << QList<int>{67, 121, 124, 178} << -1;
-    QTest::newRow("caption") << Operation::Caption << 1 << QList<int>{67, 121, 124, 178} << -1;
   }
   void failedRunIsReportedAndTheProgramGoesOn() {
     QFETCH(Operation, op);

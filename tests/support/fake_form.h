@@ -2,7 +2,8 @@
 
 // A recording fake of the window and its two picture boxes. It serves any dimension and any
 // colour, logs every call with its arguments in one shared log, counts the references held on
-// each object, and can make the N-th call of a chosen operation fail with a chosen status.
+// each object, and can make the N-th call of a chosen operation fail with a chosen status,
+// through the same fault injector as the real window.
 
 #include <cstdint>
 #include <functional>
@@ -12,12 +13,13 @@
 #include <utility>
 #include <vector>
 
+#include "forms/faults.h"
 #include "forms/held.h"
 #include "forms/types.h"
 
 namespace fake {
 
-enum class Op { ScaleWidth, ScaleHeight, Point, PSet, Line, Caption };
+using Op = forms::Operation;
 
 struct Call {
   Call(std::string object, Op op, forms::Single x1 = 0, forms::Single y1 = 0, forms::Single x2 = 0,
@@ -52,19 +54,25 @@ struct Failure {
 class Recorder {
  public:
   std::vector<Call> log;
+  // Armed with the first call that is recorded.
   std::optional<Failure> failure;
 
   // Logs the call and tells whether it is the one chosen to fail.
   forms::Status record(Call call) {
-    const int count = ++counts_[static_cast<int>(call.op)];
+    if (failure && !armed_) {
+      faults_.arm(failure->op, failure->nth, failure->status);
+      armed_ = true;
+    }
+    const Op op = call.op;
+    ++counts_[static_cast<int>(op)];
     log.push_back(std::move(call));
-    if (failure && failure->op == log.back().op && failure->nth == count)
-      return failure->status;
-    return forms::kOk;
+    return faults_.check(op);
   }
   int count(Op op) const { return counts_[static_cast<int>(op)]; }
 
  private:
+  forms::FaultInjector faults_;
+  bool armed_ = false;
   int counts_[6] = {};
 };
 

@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QString>
 
+#include "forms/description.h"
 #include "tests/support/expected.h"
 
 namespace testsupport {
@@ -16,8 +17,8 @@ inline const char* const kResultTitle = "Minx=67 Maxx=124 Miny=121 Maxy=178";
 
 // The inner areas of the picture boxes and the middle of the button, in pixels of the client
 // area at a scale of 1.
-inline const QRect kPicture1Inner(8 + 2, 8 + 2, 320, 240);
-inline const QRect kPicture2Inner(8 + 2, 256 + 2, 320, 237);
+inline const QRect kPicture1Inner(8 + forms::kFrameWidth, 8 + forms::kFrameWidth, 320, 240);
+inline const QRect kPicture2Inner(8 + forms::kFrameWidth, 256 + forms::kFrameWidth, 320, 237);
 inline const QPoint kButtonCentre(336 + 40, 8 + 20);
 
 // An inner area as the screen shows it, one value per pixel of the box, with the client area

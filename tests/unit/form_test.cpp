@@ -1,4 +1,4 @@
-// The window object and the picture box that every realisation shares, over the null
+// The window object and the picture box that every realisation shares, over a recording
 // realisation and backing images in plain memory.
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 #include "forms/errors.h"
 #include "forms/form.h"
 #include "forms/picture_box.h"
-#include "tests/support/null_realisation.h"
+#include "tests/support/recording_realisation.h"
 
 namespace {
 
@@ -226,7 +226,7 @@ class FormTest : public testing::Test {
   forms::PictureBoxCore& box2() { return form->pictureBox("Picture2"); }
 
   std::unique_ptr<TestForm> form;
-  testsupport::NullRealisation realisation;
+  testsupport::RecordingRealisation realisation;
   std::array<Pixel, 4> pixels1{};
   std::array<Pixel, 30> pixels2{};
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,29 @@ struct ScaleCase {
   bool accepted;
 };
 
+// A value as a test's name shows it: quoted, every byte outside printable ASCII as \xNN.
+void printValue(const char* value, std::ostream* os) {
+  if (value == nullptr) {
+    *os << "unset";
+    return;
+  }
+  *os << '\'';
+  for (const char* c = value; *c != '\0'; ++c) {
+    const auto byte = static_cast<unsigned char>(*c);
+    if (byte >= 0x20 && byte < 0x7F) {
+      *os << *c;
+    } else {
+      const char* hex = "0123456789ABCDEF";
+      *os << "\\x" << hex[byte >> 4] << hex[byte & 0xF];
+    }
+  }
+  *os << '\'';
+}
+
+void PrintTo(const ScaleCase& c, std::ostream* os) {
+  printValue(c.value, os);
+}
+
 class ScaleFactorTest : public testing::TestWithParam<ScaleCase> {};
 
 TEST_P(ScaleFactorTest, IsAFiniteNumberFromOneToSixteen) {
@@ -81,6 +105,10 @@ struct PlatformCase {
   const char* value;
   const char* missing;  // The key that the error names; nullptr if the value is accepted.
 };
+
+void PrintTo(const PlatformCase& c, std::ostream* os) {
+  printValue(c.value, os);
+}
 
 class PlatformListTest : public testing::TestWithParam<PlatformCase> {};
 
@@ -130,6 +158,10 @@ struct CountdownCase {
   const char* value;
   int fatal;  // Which message, counted from 1, the toolkit makes fatal; 0 for none of ten.
 };
+
+void PrintTo(const CountdownCase& c, std::ostream* os) {
+  printValue(c.value, os);
+}
 
 class FatalCountdownTest : public testing::TestWithParam<CountdownCase> {};
 

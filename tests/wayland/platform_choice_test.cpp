@@ -56,7 +56,7 @@ TEST_P(PlatformChoice, PrefersX11WhereItIsOfferedAndLeavesTheUsersChoiceAlone) {
   const Variable platform("QT_QPA_PLATFORM", c.chosen);
   const Variable display("DISPLAY", c.display);
   const Variable wayland("WAYLAND_DISPLAY", "wayland-0");
-  forms::choosePlatform();
+  forms::qt::choosePlatform();
   const char* after = std::getenv("QT_QPA_PLATFORM");
   ASSERT_NE(after, nullptr);
   EXPECT_EQ(std::string(after), c.platforms);
@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PlatformChoiceHelp, TheHelpSaysWhichPlatformIsUsed) {
   const forms::CommandLine help = forms::parseCommandLine(
-      Form1::project(), std::vector<std::string>{"--help"}, forms::platformHelp());
+      Form1::project(), std::vector<std::string>{"--help"}, forms::qt::platformHelp());
   for (const char* word : {"X11", "Wayland", "DISPLAY", "QT_QPA_PLATFORM"})
     EXPECT_NE(help.output.find(word), std::string::npos) << word << " in\n" << help.output;
 }

@@ -18,74 +18,29 @@
 #include "forms/win32/text.h"
 #include "forms/win32/window.h"
 #include "tests/support/expected_pixels.h"
+#include "tests/win32/screen.h"
 
 namespace {
+
+using win32test::clientOriginInParent;
+using win32test::faceColour;
+using win32test::pixelsOf;
+using win32test::rectInParent;
+using win32test::reportBox;
+using win32test::ReportBoxCloser;
+using win32test::titleOf;
 
 using forms::Operation;
 using forms::win32::FormWindow;
 using forms::win32::PictureBoxWindow;
 using testsupport::RgbImage;
 
-const char* const kResult = "Minx=67 Maxx=124 Miny=121 Maxy=178";
-
-std::string titleOf(HWND window) {
-  wchar_t text[256] = {};
-  GetWindowTextW(window, text, 256);
-  return forms::win32::utf8(text);
-}
-
-// The system's face colour as 0x00RRGGBB.
-std::uint32_t faceColour() {
-  const COLORREF c = GetSysColor(COLOR_BTNFACE);
-  return static_cast<std::uint32_t>(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c));
-}
-
-// The header of a 32-bit image of that size, its top row first.
-BITMAPINFO topDown32(int width, int height) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  return info;
-}
-
-// The pixels of a bitmap, read back through the system, top row first.
-RgbImage pixelsOf(HBITMAP bitmap) {
-  BITMAP header{};
-  if (GetObjectW(bitmap, sizeof header, &header) == 0)
-    return {};
-  GdiFlush();
-  BITMAPINFO info = topDown32(header.bmWidth, header.bmHeight);
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(header.bmWidth) * header.bmHeight);
-  const HDC screen = GetDC(nullptr);
-  const int rows = GetDIBits(screen, bitmap, 0, static_cast<UINT>(header.bmHeight), pixels.data(),
-                             &info, DIB_RGB_COLORS);
-  ReleaseDC(nullptr, screen);
-  if (rows != header.bmHeight)
-    return {};
-  RgbImage image(header.bmWidth, header.bmHeight, 0);
-  for (std::size_t i = 0; i < pixels.size(); ++i)
-    image.pixels[i] = pixels[i] & 0xFFFFFFu;
-  return image;
-}
-
-// What a picture box paints of its client area, into a bitmap of the test's own.
+// What a picture box paints of its inner area.
 RgbImage printed(const PictureBoxWindow& box) {
-  RECT client;
-  GetClientRect(box.handle(), &client);
-  const BITMAPINFO info = topDown32(client.right, client.bottom);
-  void* bits = nullptr;
-  const forms::win32::GdiObject<HBITMAP> bitmap(
-      CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  const forms::win32::MemoryDc dc(CreateCompatibleDC(nullptr));
-  const HGDIOBJ previous = SelectObject(dc.get(), bitmap.get());
-  SendMessageW(box.handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.get()), PRF_CLIENT);
-  SelectObject(dc.get(), previous);
-  return pixelsOf(bitmap.get());
+  return win32test::printed(box.handle());
 }
+
+const char* const kResult = "Minx=67 Maxx=124 Miny=121 Maxy=178";
 
 // The image with every pixel made a square of `scale` × `scale` pixels.
 RgbImage enlarged(const RgbImage& image, int scale) {
@@ -104,21 +59,6 @@ int pixelsOtherThan(const RgbImage& image, std::uint32_t colour) {
   return count;
 }
 
-// The rectangle of a child window in its parent's client coordinates.
-RECT rectInParent(HWND child) {
-  RECT r;
-  GetWindowRect(child, &r);
-  MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
-  return r;
-}
-
-// Where the client area's top left lies in the parent's client coordinates.
-POINT clientOriginInParent(HWND child) {
-  POINT p{0, 0};
-  MapWindowPoints(child, GetParent(child), &p, 1);
-  return p;
-}
-
 ::testing::AssertionResult sameImage(const RgbImage& shown, const RgbImage& expected) {
   const auto at = testsupport::firstDifference(shown, expected);
   if (!at)
@@ -129,58 +69,6 @@ POINT clientOriginInParent(HWND child) {
                                   std::to_string(expected.at(at->first, at->second))
                             : std::string());
 }
-
-// An error report box, as the test found it and closed it.
-struct ReportBox {
-  int seen = 0;
-  std::string title;
-  std::string text;
-  HWND owner = nullptr;
-  bool ownerEnabled = true;
-};
-ReportBox reportBox;
-
-BOOL CALLBACK collectText(HWND child, LPARAM) {
-  wchar_t className[32] = {};
-  GetClassNameW(child, className, 32);
-  if (lstrcmpiW(className, L"Static") == 0) {
-    reportBox.text += titleOf(child);
-    reportBox.text += '\n';
-  }
-  return TRUE;
-}
-
-BOOL CALLBACK closeIfReportBox(HWND window, LPARAM) {
-  wchar_t className[32] = {};
-  GetClassNameW(window, className, 32);
-  if (lstrcmpW(className, L"#32770") != 0 || !IsWindowVisible(window))
-    return TRUE;
-  ++reportBox.seen;
-  reportBox.title = titleOf(window);
-  reportBox.text.clear();
-  EnumChildWindows(window, &collectText, 0);
-  reportBox.owner = GetWindow(window, GW_OWNER);
-  reportBox.ownerEnabled = IsWindowEnabled(reportBox.owner) != FALSE;
-  EndDialog(window, IDOK);
-  return FALSE;
-}
-
-// Runs inside the message box's own loop, which dispatches the thread's timer messages.
-void CALLBACK closeReportBoxes(HWND, UINT, UINT_PTR, DWORD) {
-  EnumThreadWindows(GetCurrentThreadId(), &closeIfReportBox, 0);
-}
-
-// Closes every error report box that opens while it lives, as a user would press OK.
-class ReportBoxCloser {
- public:
-  ReportBoxCloser() : timer_(SetTimer(nullptr, 0, 20, &closeReportBoxes)) { reportBox = {}; }
-  ~ReportBoxCloser() { KillTimer(nullptr, timer_); }
-  ReportBoxCloser(const ReportBoxCloser&) = delete;
-  ReportBoxCloser& operator=(const ReportBoxCloser&) = delete;
-
- private:
-  UINT_PTR timer_;
-};
 
 }  // namespace
 
@@ -195,8 +83,8 @@ class Form1Test : public ::testing::Test {
 
   void SetUp() override {
     form_ = std::make_unique<Form1>();
-    window_ = std::make_unique<FormWindow>(*form_);
-    window_->show();
+    window_ = std::make_unique<FormWindow>(*form_, Form1::project().name);
+    window_->open();
     ASSERT_TRUE(pumpUntil([&] { return GetActiveWindow() == form() && GetFocus() != nullptr; }))
         << "the window is never activated";
   }
@@ -211,41 +99,17 @@ class Form1Test : public ::testing::Test {
   PictureBoxWindow& picture2() const { return window_->pictureBox("Picture2"); }
   HWND color() const { return window_->commandButton("color"); }
 
-  // Dispatches what waits for this thread, through the window's keyboard handling, as the
-  // program's message loop does.
   void pump() {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (message.message == WM_QUIT) {
-        quit_ = true;
-        quitCode_ = message.wParam;
-        continue;
-      }
-      if (window_ == nullptr || !window_->translateKeyboard(message)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-      }
+    if (const auto code = win32test::pump(window_.get())) {
+      quit_ = true;
+      quitCode_ = *code;
     }
   }
-  bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 10000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-      pump();
-      if (condition())
-        return true;
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-    pump();
-    return condition();
+  bool pumpUntil(const std::function<bool()>& condition) {
+    return win32test::pumpUntil([this] { pump(); }, condition);
   }
-
-  // A key pressed and released on the focused window, as the system posts it.
   void key(WPARAM virtualKey) {
-    const HWND focus = GetFocus();
-    const UINT scan = MapVirtualKeyW(static_cast<UINT>(virtualKey), MAPVK_VK_TO_VSC);
-    PostMessageW(focus, WM_KEYDOWN, virtualKey, 1 | static_cast<LPARAM>(scan) << 16);
-    PostMessageW(focus, WM_KEYUP, virtualKey,
-                 static_cast<LPARAM>(1 | scan << 16 | 1u << 30 | 1u << 31));
+    win32test::postKey(virtualKey);
     pump();
   }
 
@@ -332,29 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ControlPlace{"Picture2", {8, 256, 332, 497}, {10, 258}, {320, 237}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Form1Test, PictureBoxesReportTheirScale) {
-  forms::Single width = 0, height = 0;
-  ASSERT_EQ(form_->pictureBox("Picture1").getScaleWidth(width), forms::kOk);
-  ASSERT_EQ(form_->pictureBox("Picture1").getScaleHeight(height), forms::kOk);
-  EXPECT_EQ(width, 320.0f);
-  EXPECT_EQ(height, 240.0f);
-  ASSERT_EQ(form_->pictureBox("Picture2").getScaleWidth(width), forms::kOk);
-  ASSERT_EQ(form_->pictureBox("Picture2").getScaleHeight(height), forms::kOk);
-  EXPECT_EQ(width, 320.0f);
-  EXPECT_EQ(height, 237.0f);
-}
-
-TEST_F(Form1Test, AtStartPicture1ShowsThePictureAndPicture2IsBlank) {
-  EXPECT_TRUE(sameImage(pixelsOf(picture1().bitmap()), testsupport::sourcePixels()));
-  EXPECT_TRUE(sameImage(printed(picture1()), testsupport::sourcePixels()));
-  const RgbImage blank = pixelsOf(picture2().bitmap());
-  EXPECT_EQ(blank.width, 320);
-  EXPECT_EQ(blank.height, 237);
-  EXPECT_EQ(pixelsOtherThan(blank, faceColour()), 0);
-  EXPECT_EQ(GetFocus(), picture1().handle());
-}
-
-TEST_F(Form1Test, TabCyclesThroughTheControls) {
+TEST_F(Form1Test, ControlsLieInTabOrder) {
   // The controls lie in tab order, so the system's own navigation agrees with the window's.
   const std::vector<HWND> order{picture1().handle(), color(), picture2().handle()};
   EXPECT_EQ(window_->tabOrder(), order);
@@ -365,16 +207,14 @@ TEST_F(Form1Test, TabCyclesThroughTheControls) {
     child = GetWindow(child, GW_HWNDNEXT);
   }
 
-  for (HWND next : {color(), picture2().handle(), picture1().handle(), color()}) {
-    key(VK_TAB);
-    EXPECT_EQ(GetFocus(), next);
-  }
-  EXPECT_EQ(titleOf(form()), "Form1");
+  // Tab itself is the window suite's (tests/window).
 }
 
 TEST_F(Form1Test, FocusComesBackWithTheWindow) {
   key(VK_TAB);
   ASSERT_EQ(GetFocus(), color());
+  // The focus does not make the button the default one, as a dialog would.
+  EXPECT_EQ(GetWindowLongPtrW(color(), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
   // The window loses the activation, as the system tells it, and the focus goes with it; when
   // the window is activated again, the focus comes back to the control that had it.
   SendMessageW(form(), WM_ACTIVATE, WA_INACTIVE, 0);
@@ -386,7 +226,7 @@ TEST_F(Form1Test, FocusComesBackWithTheWindow) {
   EXPECT_EQ(GetFocus(), color());
 }
 
-TEST_F(Form1Test, ClickShowsTheResultExactly) {
+TEST_F(Form1Test, AClickInvalidatesOnlyTheRectangleDrawnIn) {
   SendMessageW(color(), BM_CLICK, 0, 0);
   // Only the changed part of Picture2 waits to be painted, and nothing of Picture1.
   RECT update;
@@ -397,37 +237,7 @@ TEST_F(Form1Test, ClickShowsTheResultExactly) {
   EXPECT_EQ(update.bottom, 236);  // The lowest visible row of samples is y = 235.
   EXPECT_FALSE(GetUpdateRect(picture1().handle(), nullptr, FALSE));
   pump();
-
-  expectResultShown();
-  EXPECT_EQ(form_->property("minx"), 67);
-  EXPECT_EQ(form_->property("maxx"), 124);
-  EXPECT_EQ(form_->property("miny"), 121);
-  EXPECT_EQ(form_->property("maxy"), 178);
-  EXPECT_EQ(form_->heldReferences(), 0);
-  // Picture1 is only read.
-  EXPECT_TRUE(sameImage(pixelsOf(picture1().bitmap()), testsupport::sourcePixels()));
-}
-
-TEST_F(Form1Test, SecondClickPaintsTheSamePixels) {
-  clickColor();
-  const RgbImage first = pixelsOf(picture2().bitmap());
-  form_->setProperty("minx", 5);  // A value written between runs is overwritten.
-  clickColor();
-  expectResultShown();
-  EXPECT_TRUE(sameImage(pixelsOf(picture2().bitmap()), first));
-  EXPECT_EQ(form_->property("minx"), 67);
-}
-
-TEST_F(Form1Test, SpaceOnTheFocusedButtonRunsTheDetection) {
-  key(VK_TAB);
-  ASSERT_EQ(GetFocus(), color());
-  // The focus does not make the button the default one, as a dialog would.
-  EXPECT_EQ(GetWindowLongPtrW(color(), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
-  // Return and Escape do nothing: the button is neither default nor cancel.
-  key(VK_RETURN);
-  key(VK_ESCAPE);
-  EXPECT_EQ(titleOf(form()), "Form1");
-  key(VK_SPACE);
+  // The bitmap holds what the box paints.
   expectResultShown();
 }
 
@@ -522,23 +332,10 @@ TEST_F(Form1Test, WindowShowsTheProgramIcon) {
   }
 }
 
-struct Fault {
-  const char* name;
-  Operation operation;
-  int nth;
-  std::vector<int> fields;  // minx, miny, maxx, maxy after the run.
-  int marks;                // Pixels of Picture2 other than the face colour; -1 for any.
-};
-
-class FaultTest : public Form1Test, public ::testing::WithParamInterface<Fault> {};
-
-TEST_P(FaultTest, FailedRunIsReportedAndTheProgramGoesOn) {
-  const Fault& fault = GetParam();
-  const char* names[] = {"minx", "miny", "maxx", "maxy"};
-  for (int i = 0; i < 4; ++i)
-    form_->setProperty(names[i], static_cast<forms::Integer>(11 + i));
-
-  form_->faults().arm(fault.operation, fault.nth, forms::kFailed);
+// What a failed run leaves behind at each place is the window suite's (tests/window); here the
+// report's own box and line are checked.
+TEST_F(Form1Test, FailedRunIsReportedInABoxAndOnStandardError) {
+  form_->faults().arm(Operation::Point, 3 * 150 + 2, forms::kFailed);
   ::testing::internal::CaptureStderr();
   {
     const ReportBoxCloser closer;
@@ -548,7 +345,7 @@ TEST_P(FaultTest, FailedRunIsReportedAndTheProgramGoesOn) {
 
   // One modal box, owned by the window, which is disabled while it is open.
   EXPECT_EQ(reportBox.seen, 1);
-  EXPECT_EQ(reportBox.title, "fine-color");
+  EXPECT_EQ(reportBox.title, Form1::project().name);
   EXPECT_NE(reportBox.text.find("Error 3"), std::string::npos) << reportBox.text;
   EXPECT_NE(reportBox.text.find("Call failed: "), std::string::npos) << reportBox.text;
   EXPECT_EQ(reportBox.owner, form());
@@ -557,36 +354,14 @@ TEST_P(FaultTest, FailedRunIsReportedAndTheProgramGoesOn) {
   // And one line on standard error.
   EXPECT_EQ(error.rfind("fine-color: Error 3 in color_Click: Call failed: ", 0), 0u) << error;
   EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1);
-
-  ASSERT_TRUE(form_->lastError().has_value());
-  EXPECT_EQ(form_->lastError()->number, static_cast<int>(forms::ErrorNumber::kCallFailed));
-  for (int i = 0; i < 4; ++i)
-    EXPECT_EQ(form_->property(names[i]), fault.fields[static_cast<std::size_t>(i)]) << names[i];
-  EXPECT_EQ(titleOf(form()), "Form1");
-  if (fault.marks >= 0) {
-    EXPECT_EQ(pixelsOtherThan(pixelsOf(picture2().bitmap()), faceColour()), fault.marks);
-  }
-  EXPECT_EQ(form_->heldReferences(), 0);
+  // The marks drawn before the error are in the bitmap.
+  EXPECT_EQ(pixelsOtherThan(pixelsOf(picture2().bitmap()), faceColour()), 150);
 
   // The program goes on: the next click gives the full result.
   clickColor();
   expectResultShown();
   EXPECT_EQ(form_->errorsReported(), 1);
 }
-
-const std::vector<int> kUntouched{11, 12, 13, 14};
-const std::vector<int> kStarted{320, 240, 0, 0};
-const std::vector<int> kFound{67, 121, 124, 178};
-
-INSTANTIATE_TEST_SUITE_P(
-    Form1, FaultTest,
-    ::testing::Values(Fault{"FirstCall", Operation::ScaleWidth, 1, kUntouched, 0},
-                      Fault{"RowBound", Operation::ScaleHeight, 2, kStarted, 0},
-                      Fault{"MidScanRead", Operation::Point, 3 * 150 + 2, kStarted, 150},
-                      Fault{"MidScanMark", Operation::PSet, 200, kStarted, 199},
-                      Fault{"ALine", Operation::Line, 2, kFound, -1},
-                      Fault{"Caption", Operation::Caption, 1, kFound, -1}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Form1Test, CloseRequestDuringARunTakesEffectAfterIt) {
   // Halfway through the scan the window is asked to close, and the run is slowed down. The

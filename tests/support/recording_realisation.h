@@ -1,16 +1,17 @@
 #pragma once
 
-// The null realisation: puts a window object nowhere, and records what the object asks of it,
+// A recording realisation: puts a window object nowhere, and records what the object asks of it,
 // in order. Tests of the shared window object run over it without any toolkit.
 
 #include <string>
 #include <vector>
 
 #include "forms/form.h"
+#include "forms/realisation.h"
 
 namespace testsupport {
 
-class NullRealisation : public forms::FormRealisation {
+class RecordingRealisation : public forms::FormRealisation {
  public:
   struct Shown {
     std::string box;
@@ -31,7 +32,7 @@ class NullRealisation : public forms::FormRealisation {
     log.push_back("changed " + std::string(box.name()));
     shown.push_back({std::string(box.name()), area});
   }
-  void reportError(const forms::ErrorReport& report) noexcept override {
+  void reportError(const forms::ErrorReport& report) override {
     log.push_back("error " + forms::errorLine(report));
   }
 };

@@ -1,0 +1,115 @@
+#pragma once
+
+// What a realisation of the forms services provides: everything that differs between putting a
+// window on Qt, on Win32, in memory (the null realisation) or anywhere else. The core does the
+// rest once for all of them: it reads the command line (forms/command_line.h), builds the
+// controls from the window description in tab order and looks them up by name
+// (forms/realised_controls.h), draws into the picture boxes' backing images
+// (forms/picture_box.h), runs the handlers at the error boundary (forms/form.h), and carries
+// out the run from the command line to the exit code (forms/runtime.h).
+//
+// A realisation is a folder of its own, forms/<name>/, chosen with FINE_COLOR_FORMS=<name>. Its
+// CMakeLists.txt makes the library fine-color-forms-realisation and says what its program needs,
+// what its tests are and how they run (the list is in the top-level CMakeLists.txt); its
+// window_driver.cpp lets the window suite (tests/window/driver.h) drive its windows. It defines
+// every function declared here and implements every class declared here; nothing else of it is
+// seen by the core, detect/ or app/.
+
+#include <concepts>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "forms/description.h"
+#include "forms/types.h"
+
+namespace forms {
+
+class Form;
+class PictureBoxCore;
+class StartError;
+struct CommandLine;
+struct ErrorReport;
+
+// What a realised window does for its window object, which calls it.
+class FormRealisation {
+ public:
+  // Shows the text as the window's title; returns a failure status if it cannot.
+  virtual Status showCaption(std::string_view text) = 0;
+  // Shows the area of the box's backing image that a handler changed, in pixels of the box's
+  // inner area. The core has already drawn it; the realisation only brings it to the screen,
+  // and only that area.
+  virtual void showChanged(PictureBoxCore& box, const PixelRect& area) = 0;
+  // Tells the user of an error that left a handler: one line on standard error, and whatever
+  // the platform shows besides. It may throw; the window object then says in one line that the
+  // error could not be reported, and the program goes on.
+  virtual void reportError(const ErrorReport& report) = 0;
+
+ protected:
+  ~FormRealisation() = default;
+};
+
+// The realisation's picture-box type: the window (or widget, or object) that shows one picture
+// box. It owns the box's backing image, gives it to the box with PictureBoxCore::attach inside a
+// frame kFrameWidth pixels wide, paints from it, and repaints only what showChanged names.
+template <class BoxWindow>
+concept PictureBoxView = requires(BoxWindow& window, const PixelRect& area) {
+  { window.box() } -> std::same_as<PictureBoxCore&>;
+  window.showChanged(area);
+};
+
+// The realisation's window: one top-level window with a control for every control of the
+// description, built for a window object that outlives it. Its constructor builds the controls
+// through RealisedControls::build, gives each picture box its backing image
+// (PictureBoxCore::attach) inside a frame kFrameWidth pixels wide, and puts the window object
+// in its care (Form::realise); its destructor takes it out again. The window is hidden until
+// open().
+class RealisedWindow : public FormRealisation {
+ public:
+  virtual ~RealisedWindow() = default;
+  // Shows the window in the normal state, the first control in tab order focused.
+  virtual void open() = 0;
+};
+
+// The toolkit for the life of one run of the program: made by startToolkit, gone before a
+// failed start is reported.
+class Toolkit {
+ public:
+  virtual ~Toolkit() = default;
+  // Builds the window for the window object. Raises any exception if it cannot; the run
+  // reports it as a failed start.
+  virtual std::unique_ptr<RealisedWindow> buildWindow(Form& form,
+                                                      const ProjectDescription& project) = 0;
+  // Runs the event loop on this thread until the last window is gone, and gives its exit code.
+  // Every event of the window goes to its window object (Form::raise); no exception leaves it.
+  virtual int runEventLoop(RealisedWindow& window) = 0;
+  // Whether the event loop goes on after runEventLoop has left: on a web page the event loop
+  // is the browser's, which the program joins, and runEventLoop leaves the run's stack to it
+  // without returning. The run then keeps the toolkit, the window object and its window for
+  // the rest of the process rather than on its stack. False for an event loop of one's own.
+  virtual bool outlivesTheRun() const { return false; }
+};
+
+// The platform steps of the run, in the order in which it takes them.
+
+// The program's arguments, UTF-8, without the program's name, as the system gives them (which
+// need not be argv).
+std::vector<std::string> programArguments(int argc, char** argv);
+
+// The realisation's paragraph for --help on the environment it reads; empty for none.
+std::string environmentHelp();
+
+// Writes what the command line has to say where the user sees it, and gives the exit code:
+// answerCommandLine, or another channel where standard output and error lead nowhere.
+int answerOnPlatform(const CommandLine& commandLine, const ProjectDescription& project);
+
+// Checks what the program starts with (the environment, the display) and starts the toolkit.
+// Raises StartError if the start cannot go on.
+std::unique_ptr<Toolkit> startToolkit(const ProjectDescription& project, int argc, char** argv);
+
+// Tells the user of a start that failed, once the toolkit is gone: startErrorLine on standard
+// error, or where that leads nowhere, another channel the user sees. It must not throw.
+void reportStartError(const ProjectDescription& project, const StartError& error) noexcept;
+
+}  // namespace forms

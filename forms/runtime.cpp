@@ -1,0 +1,80 @@
+#include "forms/runtime.h"
+
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "forms/command_line.h"
+#include "forms/form.h"
+#include "forms/realisation.h"
+#include "forms/start.h"
+
+namespace forms {
+
+namespace {
+
+// What the run keeps for an event loop that outlives it, until the process ends. Declared in
+// this order, they go in the opposite one.
+struct Kept {
+  std::unique_ptr<Toolkit> toolkit;
+  std::unique_ptr<Form> form;
+  std::unique_ptr<RealisedWindow> window;
+};
+
+// The toolkit, the window object and its window, for as long as the event loop runs. Raises
+// StartError if any of them cannot be made.
+int runWindow(const ProjectDescription& project, int argc, char** argv) {
+  // Declared in this order, they go in the opposite one: the window before its window object,
+  // and both before the toolkit.
+  std::unique_ptr<Toolkit> toolkit = startToolkit(project, argc, argv);
+  std::unique_ptr<Form> form;
+  std::unique_ptr<RealisedWindow> window;
+  try {
+    form = project.createStartupForm();
+    window = toolkit->buildWindow(*form, project);
+  } catch (const StartError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw StartError(kExitCannotStart, std::string("the window cannot be built: ") + e.what());
+  }
+  window->open();
+  if (toolkit->outlivesTheRun()) {
+    static Kept kept;
+    kept = {std::move(toolkit), std::move(form), std::move(window)};
+    return kept.toolkit->runEventLoop(*kept.window);
+  }
+  const int exitCode = toolkit->runEventLoop(*window);
+  window.reset();
+  form.reset();
+  return exitCode;
+}
+
+}  // namespace
+
+int runProgram(const ProjectDescription& project, int argc, char** argv) {
+  try {
+    CommandLine commandLine;
+    try {
+      commandLine = parseCommandLine(project, programArguments(argc, argv), environmentHelp());
+    } catch (const std::exception& e) {
+      throw StartError(kExitCannotStart,
+                       std::string("the command line cannot be read: ") + e.what());
+    }
+    if (commandLine.action == CommandLine::Action::Exit)
+      return answerOnPlatform(commandLine, project);
+    return runWindow(project, argc, argv);
+  } catch (const StartError& e) {
+    // The toolkit is gone by now.
+    reportStartError(project, e);
+    return e.exitCode();
+  }
+}
+
+void RuntimeMain(const ProjectDescription& project, int argc, char** argv) {
+  std::exit(runProgram(project, argc, argv));
+}
+
+}  // namespace forms

@@ -1,0 +1,73 @@
+# The tests of the Qt realisation's own and of the Linux program, included from
+# tests/CMakeLists.txt (forms/qt/CMakeLists.txt names this file).
+
+# The checks of the toolkit's environment, which need the toolkit's library but no application.
+add_executable(fine-color-qt-unit-tests unit/qt_environment_test.cpp)
+target_link_libraries(fine-color-qt-unit-tests PRIVATE
+  fine-color-forms-qt fine-color-test-support GTest::gtest_main)
+gtest_discover_tests(fine-color-qt-unit-tests DISCOVERY_TIMEOUT 60)
+
+# Widget tests of the real window, on the offscreen platform.
+find_package(Qt6 REQUIRED COMPONENTS Gui Test)
+add_executable(fine-color-widget-tests gui/form1_test.cpp)
+set_target_properties(fine-color-widget-tests PROPERTIES AUTOMOC ON)
+target_link_libraries(fine-color-widget-tests PRIVATE
+  fine-color-app fine-color-picture fine-color-forms-qt fine-color-test-support Qt6::Test)
+# The same suite runs again at a device pixel ratio of 2: the window scales as a whole, the
+# boxes keep their pixel scale, and every pixel is drawn sharp.
+foreach(scale 1 2)
+  add_test(NAME widget-tests-scale-${scale} COMMAND fine-color-widget-tests)
+  set_tests_properties(widget-tests-scale-${scale} PROPERTIES ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=${scale};XDG_RUNTIME_DIR=${CMAKE_CURRENT_BINARY_DIR}/runtime")
+endforeach()
+
+# End to end: the installed program in Xvfb under a window manager, driven with xdotool. The
+# fixture installs the build into a staging prefix first; FINE_COLOR_E2E_BINARY points the
+# test at another installed binary instead, such as the packaged one.
+add_executable(fine-color-e2e-test e2e/e2e_test.cpp)
+set_target_properties(fine-color-e2e-test PROPERTIES AUTOMOC ON)
+target_link_libraries(fine-color-e2e-test PRIVATE
+  fine-color-picture fine-color-test-support Qt6::Test Qt6::Gui)
+
+set(FINE_COLOR_STAGE ${CMAKE_BINARY_DIR}/stage)
+add_test(NAME install-to-stage
+  COMMAND ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --prefix ${FINE_COLOR_STAGE})
+set_tests_properties(install-to-stage PROPERTIES FIXTURES_SETUP staged)
+
+if(DEFINED ENV{FINE_COLOR_E2E_BINARY})
+  set(e2e_binary $ENV{FINE_COLOR_E2E_BINARY})
+else()
+  set(e2e_binary ${FINE_COLOR_STAGE}/${CMAKE_INSTALL_BINDIR}/fine-color)
+endif()
+add_test(NAME end-to-end COMMAND fine-color-e2e-test)
+set_tests_properties(end-to-end PROPERTIES
+  FIXTURES_REQUIRED staged
+  RUN_SERIAL ON
+  TIMEOUT 300
+  ENVIRONMENT "FINE_COLOR_BINARY=${e2e_binary}")
+
+# End to end for the Windows program: the same screenshots, of fine-color.exe under Wine. It is
+# a program of the build machine, built here where the toolkit is; the Windows build's tests
+# run it (tests/win32).
+add_executable(fine-color-wine-e2e-test e2e/wine_e2e_test.cpp)
+set_target_properties(fine-color-wine-e2e-test PROPERTIES AUTOMOC ON)
+target_link_libraries(fine-color-wine-e2e-test PRIVATE
+  fine-color-picture fine-color-test-support Qt6::Test Qt6::Gui)
+
+add_executable(fine-color-soak-test gui/soak_test.cpp)
+set_target_properties(fine-color-soak-test PROPERTIES AUTOMOC ON)
+target_link_libraries(fine-color-soak-test PRIVATE
+  fine-color-app fine-color-picture fine-color-forms-qt Qt6::Test)
+add_test(NAME soak COMMAND fine-color-soak-test)
+set_tests_properties(soak PROPERTIES
+  TIMEOUT 1200
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_CURRENT_BINARY_DIR}/runtime")
+
+# The desktop entry and the metadata pass the ecosystem's validators.
+find_program(DESKTOP_FILE_VALIDATE desktop-file-validate REQUIRED)
+find_program(APPSTREAMCLI appstreamcli REQUIRED)
+add_test(NAME desktop-entry-validates COMMAND ${DESKTOP_FILE_VALIDATE} ${FINE_COLOR_DESKTOP_FILE})
+add_test(NAME metainfo-validates
+  COMMAND ${APPSTREAMCLI} validate --no-net --pedantic ${FINE_COLOR_METAINFO_FILE})
+
+add_subdirectory(wayland)
