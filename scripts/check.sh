@@ -10,8 +10,9 @@
 #     comparing its generated icon and picture with the release build's; then builds the
 #     Windows installer and the portable archive, and installs, runs and removes the one and
 #     unpacks and runs the other under Wine, in another private prefix;
-#  6. builds the web build and runs its unit tests on node and its browser test in Chromium,
-#     and builds its archive twice to show that the bytes are the same;
+#  6. builds the web build, runs its unit tests on node and its window suite and browser test
+#     in Chromium, builds its archive twice to show that the bytes are the same, and runs its
+#     benchmarks once, briefly;
 #  7. runs each benchmark once, briefly, to show that it still works;
 #  8. runs the whole suite on the release build, the end-to-end tests on X11 and in Weston
 #     (Wayland only, and Wayland with XWayland) among it.
