@@ -46,9 +46,17 @@ const kWait = 100000;  // The longest the suite may take, in milliseconds.
     page.on('pageerror', (error) => lines.push(`page error: ${error.message}`));
     await page.setViewport({width: 800, height: 700});
     await page.goto(server.origin + '/', {timeout: kWait});
-    // The suite runs to its end in one go, and only then does the page answer.
-    await page.waitForFunction(() => true, {timeout: kWait});
-    const ran = lines.find((l) => /^\[==========\] \d+ tests? from \d+ test suites? ran/.test(l));
+    // The suite starts once its module is compiled, and runs to its end in one go; its last
+    // line, or a failure to start, ends the wait.
+    const isEnd = (l) => /^\[==========\] \d+ tests? from \d+ test suites? ran/.test(l);
+    const started = Date.now();
+    while (!lines.some(isEnd) && Date.now() - started < kWait &&
+           (await page.evaluate(() => document.documentElement.dataset.state)) !== 'failed') {
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    // The page answers only once the suite has returned, and every line of it has come.
+    await page.evaluate(() => true);
+    const ran = lines.find(isEnd);
     const passed = lines.find((l) => /^\[  PASSED  \] \d+ tests?\./.test(l));
     const count = (l) => Number(/(\d+) tests?/.exec(l)[1]);
     status = ran && passed && count(ran) === count(passed) && count(ran) > 0 &&
