@@ -212,7 +212,7 @@ for (const scale of [1, 2, 3]) {
   });
 }
 
-test('the focus starts on Picture1 and Tab goes Picture1, color, Picture2; Space presses, Enter does not',
+test('the focus starts on Picture1 and Tab goes Picture1, color, Picture2 and round; Space presses, Enter does not',
      async ({browser, server}) => {
   const context = await browser.createBrowserContext();
   try {
@@ -226,6 +226,15 @@ test('the focus starts on Picture1 and Tab goes Picture1, color, Picture2; Space
       order.push(await focused());
     }
     check(order.join(' ') === 'color Picture2', `Tab goes to ${order.join(', ')}`);
+    // From the last control the focus goes to the browser's own controls, and from there back
+    // to the first.
+    await page.keyboard.press('Tab');
+    const outside = await page.evaluate(() => document.activeElement === document.body);
+    await page.keyboard.press('Tab');
+    check(outside && await focused() === 'Picture1', `Tab does not come round to Picture1: ${await focused()}`);
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Tab');
+    check(await focused() === 'Picture2', `Tab goes to ${await focused()}, not to Picture2`);
     await page.keyboard.down('Shift');
     await page.keyboard.press('Tab');
     await page.keyboard.press('Tab');
