@@ -11,6 +11,7 @@
 #include "forms/form.h"
 #include "forms/realisation.h"
 #include "forms/start.h"
+#include "forms/streams.h"
 
 namespace forms {
 
@@ -55,6 +56,7 @@ int runWindow(const ProjectDescription& project, int argc, char** argv) {
 }  // namespace
 
 int runProgram(const ProjectDescription& project, int argc, char** argv) {
+  openClosedStandardStreams();
   try {
     CommandLine commandLine;
     try {

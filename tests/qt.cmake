@@ -2,7 +2,7 @@
 # tests/CMakeLists.txt (forms/qt/CMakeLists.txt names this file).
 
 # The checks of the toolkit's environment, which need the toolkit's library but no application.
-add_executable(fine-color-qt-unit-tests unit/qt_environment_test.cpp)
+add_executable(fine-color-qt-unit-tests unit/qt_environment_test.cpp unit/start_guards_test.cpp)
 target_link_libraries(fine-color-qt-unit-tests PRIVATE
   fine-color-forms-qt fine-color-test-support GTest::gtest_main)
 gtest_discover_tests(fine-color-qt-unit-tests DISCOVERY_TIMEOUT 60)
@@ -39,12 +39,17 @@ if(DEFINED ENV{FINE_COLOR_E2E_BINARY})
 else()
   set(e2e_binary ${FINE_COLOR_STAGE}/${CMAKE_INSTALL_BINDIR}/fine-color)
 endif()
+set(e2e_env "FINE_COLOR_BINARY=${e2e_binary}")
+# The sanitizers' runtime cannot work within some resource limits (tests/e2e/e2e_test.cpp).
+if(CMAKE_CXX_FLAGS MATCHES "sanitize=[a-z,]*address")
+  list(APPEND e2e_env "FINE_COLOR_E2E_ADDRESS_SANITIZER=1")
+endif()
 add_test(NAME end-to-end COMMAND fine-color-e2e-test)
 set_tests_properties(end-to-end PROPERTIES
   FIXTURES_REQUIRED staged
   RUN_SERIAL ON
-  TIMEOUT 300
-  ENVIRONMENT "FINE_COLOR_BINARY=${e2e_binary}")
+  TIMEOUT 600
+  ENVIRONMENT "${e2e_env}")
 
 # End to end for the Windows program: the same screenshots, of fine-color.exe under Wine. It is
 # a program of the build machine, built here where the toolkit is; the Windows build's tests

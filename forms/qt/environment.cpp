@@ -1,6 +1,11 @@
 #include "forms/qt/environment.h"
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLibraryInfo>
@@ -10,7 +15,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <string_view>
+#include <utility>
 
 #include "forms/start.h"
 #include "forms/text.h"
@@ -59,11 +66,52 @@ void addPlatformsIn(const QString& folder, std::vector<std::string>& keys) {
   }
 }
 
-std::string joined(std::span<const std::string> keys) {
+template <class Keys>
+std::string joined(const Keys& keys) {
   std::string text;
-  for (const std::string& key : keys)
+  for (const auto& key : keys)
     text.append(text.empty() ? "" : ", ").append(key);
-  return text.empty() ? "none is available" : "available: " + text;
+  return text;
+}
+
+bool supported(const std::string& key) {
+  return std::find_if(std::begin(kSupportedPlatforms), std::end(kSupportedPlatforms),
+                      [&](const char* s) { return key == s; }) != std::end(kSupportedPlatforms);
+}
+
+// "available: offscreen, xcb", of the supported plugins among those available.
+std::string availableSupported(std::span<const std::string> available) {
+  std::vector<std::string> keys;
+  std::copy_if(available.begin(), available.end(), std::back_inserter(keys), supported);
+  return keys.empty() ? "none is available" : "available: " + joined(keys);
+}
+
+// The keys of the platforms that a value of QT_QPA_PLATFORM names, in lower case, with the
+// text of each as given. The toolkit takes the first non-empty part before or between the
+// colons of an entry as its key.
+std::vector<std::pair<std::string, std::string_view>> platformKeys(std::string_view value) {
+  std::vector<std::pair<std::string, std::string_view>> keys;
+  for (const std::string_view entry : split(value, ';')) {
+    const std::vector<std::string_view> parts = split(entry, ':');
+    if (!parts.empty())
+      keys.emplace_back(lowerAscii(parts.front()), parts.front());
+  }
+  return keys;
+}
+
+// A whole number of decimal digits only, which fits an int.
+bool wholeNumber(std::string_view text) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return !text.empty() && text.front() != '-' && text.front() != '+' && error == std::errc() &&
+         end == text.data() + text.size();
+}
+
+[[noreturn]] void badDisplayName(const std::string& problem) {
+  throw StartError(kExitCannotStart,
+                   "DISPLAY is not an X display name of the form "
+                   "host:display.screen: " +
+                       problem);
 }
 
 }  // namespace
@@ -85,26 +133,88 @@ std::vector<std::string> availablePlatforms() {
 void checkPlatformList(const char* value, std::span<const std::string> available) {
   if (value == nullptr || *value == '\0')
     return;
-  const std::vector<std::string_view> entries = split(value, ';');
-  bool named = false;
-  for (const std::string_view entry : entries) {
-    // The toolkit takes the first non-empty part before or between the colons as the key.
-    const std::vector<std::string_view> parts = split(entry, ':');
-    if (parts.empty())
-      continue;
-    named = true;
-    const std::string key = lowerAscii(parts.front());
+  const auto keys = platformKeys(value);
+  for (const auto& [key, given] : keys) {
+    if (!supported(key)) {
+      throw StartError(kExitUsage, "QT_QPA_PLATFORM names the platform '" + printable(given) +
+                                       "', which this program does not support (supported: " +
+                                       joined(kSupportedPlatforms) + ")");
+    }
     if (std::find(available.begin(), available.end(), key) == available.end()) {
       throw StartError(kExitUsage, "QT_QPA_PLATFORM names the platform plugin '" +
-                                       printable(parts.front()) + "', which is not available (" +
-                                       joined(available) + ")");
+                                       printable(given) + "', which is not available (" +
+                                       availableSupported(available) + ")");
     }
   }
-  if (!named) {
+  if (keys.empty()) {
     throw StartError(kExitUsage, "QT_QPA_PLATFORM is '" + printable(value) +
-                                     "', which names no platform plugin (" + joined(available) +
-                                     ")");
+                                     "', which names no platform plugin (" +
+                                     availableSupported(available) + ")");
   }
+}
+
+void checkShellIntegration(const char* value) {
+  if (value == nullptr || *value == '\0')
+    return;
+  const std::vector<std::string_view> shells = split(value, ';');
+  for (const std::string_view shell : shells) {
+    if (shell != "xdg-shell") {
+      throw StartError(kExitUsage, "QT_WAYLAND_SHELL_INTEGRATION names the shell '" +
+                                       printable(shell) +
+                                       "', which this program does not support (supported: "
+                                       "xdg-shell)");
+    }
+  }
+  if (shells.empty()) {
+    throw StartError(kExitUsage,
+                     "QT_WAYLAND_SHELL_INTEGRATION names no shell (supported: xdg-shell)");
+  }
+}
+
+void checkLoggingConfiguration(const char* value) {
+  if (value == nullptr || *value == '\0')
+    return;
+  struct stat status {};
+  const char* problem = nullptr;
+  if (stat(value, &status) != 0) {
+    problem = "there is no such file";
+  } else if (!S_ISREG(status.st_mode)) {
+    problem = "it names a device, a pipe or a folder";
+  } else if (access(value, R_OK) != 0) {
+    problem = "the file cannot be read";
+  }
+  if (problem != nullptr) {
+    throw StartError(
+        kExitUsage,
+        std::string("QT_LOGGING_CONF must name a readable file of logging rules, but ") + problem);
+  }
+}
+
+void checkGenericPlugins(const char* value) {
+  if (value == nullptr || *value == '\0')
+    return;
+  throw StartError(kExitUsage,
+                   "QT_QPA_GENERIC_PLUGINS is not supported: the window needs no generic input "
+                   "plugin (unset it)");
+}
+
+void checkDisplayName(const char* value) {
+  if (value == nullptr || *value == '\0')
+    return;
+  const std::string_view name(value);
+  const std::size_t colon = name.rfind(':');
+  if (colon == std::string_view::npos)
+    badDisplayName("it has no ':' before the display number");
+  const std::string_view host = name.substr(0, colon);
+  if (std::any_of(host.begin(), host.end(),
+                  [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == '\x7f'; }))
+    badDisplayName("its host name holds a space or a control character");
+  const std::string_view numbers = name.substr(colon + 1);
+  const std::size_t dot = numbers.find('.');
+  if (!wholeNumber(numbers.substr(0, dot)))
+    badDisplayName("the display number is not a whole number from 0 to 2147483647");
+  if (dot != std::string_view::npos && !wholeNumber(numbers.substr(dot + 1)))
+    badDisplayName("the screen number is not a whole number from 0 to 2147483647");
 }
 
 void checkScaleFactor(const char* value) {
@@ -131,6 +241,41 @@ void checkEnvironment() {
       platforms != nullptr && *platforms != '\0')
     checkPlatformList(platforms, availablePlatforms());
   checkScaleFactor(std::getenv("QT_SCALE_FACTOR"));
+  checkShellIntegration(std::getenv("QT_WAYLAND_SHELL_INTEGRATION"));
+  checkLoggingConfiguration(std::getenv("QT_LOGGING_CONF"));
+  checkGenericPlugins(std::getenv("QT_QPA_GENERIC_PLUGINS"));
+}
+
+void checkDisplay() {
+  const char* platforms = std::getenv("QT_QPA_PLATFORM");
+  for (const auto& [key, given] : platformKeys(platforms != nullptr ? platforms : "")) {
+    if (key == "xcb") {
+      checkDisplayName(std::getenv("DISPLAY"));
+      return;
+    }
+  }
+}
+
+void provideRuntimeDirectory() {
+  if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+    return;
+  const uid_t user = geteuid();
+  std::string name = std::to_string(user);
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+      found->pw_name != nullptr && *found->pw_name != '\0')
+    name = found->pw_name;
+  const QByteArray folder = QFile::encodeName(QDir::tempPath()) + "/runtime-" + name.c_str();
+  // Made if it is not there; used only if it is a folder, not a link, the user's own, and
+  // closed to everyone else.
+  mkdir(folder.constData(), S_IRWXU);
+  struct stat status {};
+  if (lstat(folder.constData(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+      status.st_uid != user || (status.st_mode & 07777) != S_IRWXU)
+    return;
+  qputenv("XDG_RUNTIME_DIR", folder);
 }
 
 }  // namespace forms::qt

@@ -21,17 +21,55 @@ inline constexpr double kLargestScale = 16;
 // toolkit's plugin folder, in the folders of QT_PLUGIN_PATH and in QT_QPA_PLATFORM_PLUGIN_PATH.
 std::vector<std::string> availablePlatforms();
 
+// The platforms on which the window works as it should, sorted: the desktop's X11 and Wayland,
+// and the two that the tests run on.
+inline constexpr const char* kSupportedPlatforms[] = {"minimal", "offscreen", "wayland", "xcb"};
+
 // Checks a value of QT_QPA_PLATFORM: the platform plugins to try in turn, separated by ';',
 // each a plugin's key followed by options after ':' if it has any. Every key must be one of
-// `available`. A value that is null or empty leaves the choice to the toolkit. Raises a
-// StartError with kExitUsage that names the first key which is not available.
+// kSupportedPlatforms and one of `available`. A value that is null or empty leaves the choice
+// to the toolkit. Raises a StartError with kExitUsage that names the first key which is not
+// supported or not available, and lists those that are.
 void checkPlatformList(const char* value, std::span<const std::string> available);
+
+// Checks a value of QT_WAYLAND_SHELL_INTEGRATION, the shells to try in turn, separated by ';':
+// the window is a desktop window, which only the xdg-shell gives it. A value that is null or
+// empty leaves the toolkit's default, which is that shell. Raises a StartError with kExitUsage
+// otherwise.
+void checkShellIntegration(const char* value);
+
+// Checks a value of QT_LOGGING_CONF, the file of logging rules that the toolkit reads whole at
+// start: it must be a readable regular file, not a device or a pipe that never ends. Raises a
+// StartError with kExitUsage otherwise.
+void checkLoggingConfiguration(const char* value);
+
+// Refuses any value of QT_QPA_GENERIC_PLUGINS, the input plugins that the toolkit would load
+// for a device: the window needs none, and they read devices that the program knows nothing
+// of. Raises a StartError with kExitUsage.
+void checkGenericPlugins(const char* value);
+
+// Checks a value of DISPLAY as the X library will read it: "host:display.screen", where the
+// host may be empty and ".screen" may be left out, and display and screen are whole numbers
+// that fit an int. A value that is null or empty is left to the toolkit, which says that no
+// display is set. Raises a StartError with kExitCannotStart that says what is wrong.
+void checkDisplayName(const char* value);
 
 // Checks a value of QT_SCALE_FACTOR: a finite number from 1 to 16. A value that is null or
 // empty leaves the scale to the toolkit. Raises a StartError with kExitUsage otherwise.
 void checkScaleFactor(const char* value);
 
-// Checks both variables as this process has them.
+// Checks the variables above, except DISPLAY, as this process has them.
 void checkEnvironment();
+
+// Checks DISPLAY if the platforms that will be tried include X11 (QT_QPA_PLATFORM, after the
+// program's own choice).
+void checkDisplay();
+
+// Where XDG_RUNTIME_DIR is not set, gives it the folder that the toolkit would fall back on,
+// made as the toolkit makes it (the temporary folder's "runtime-" and the user's name, the
+// user's own, with no access for anyone else), so that neither the toolkit nor the Wayland
+// library warns of it. Where that folder cannot be had safely, the variable stays unset and
+// the toolkit says so.
+void provideRuntimeDirectory();
 
 }  // namespace forms::qt

@@ -25,8 +25,14 @@ class FatalCountdown {
 };
 
 // Installs the handler for the rest of the process and starts holding the messages back. The
-// program's name comes first on the line of a fatal message.
+// program's name comes first on the line of a fatal message. Should the process end while the
+// messages are still held, as when the toolkit itself calls exit() during the start, one line
+// is said for them then: the display that could not be opened, or the last of them.
 void installMessageHandler(std::string_view programName);
+
+// Forgets the held messages and stops holding: the start has failed, and its own line says
+// why.
+void dropMessages();
 
 // Passes the held messages on, in order, and every later one straight away.
 void releaseMessages();

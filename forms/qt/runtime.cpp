@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QTimer>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,12 +11,14 @@
 #include "forms/command_line.h"
 #include "forms/form.h"
 #include "forms/qt/environment.h"
+#include "forms/qt/limits.h"
 #include "forms/qt/messages.h"
 #include "forms/qt/platform_choice.h"
 #include "forms/qt/text.h"
 #include "forms/qt/window.h"
 #include "forms/realisation.h"
 #include "forms/start.h"
+#include "forms/watchdog.h"
 
 namespace forms {
 
@@ -35,7 +38,8 @@ constexpr std::string_view kEnvironmentHelp =
 // The fewest bits per pixel with which the picture boxes show their colours.
 constexpr int kFewestBitsPerPixel = 15;
 
-// Checks that every screen can show the window as it is meant to be seen.
+// Checks that there is a screen, and that no screen scales the window beyond what can be
+// painted: the window may be moved to any of them.
 void checkScreens() {
   const QList<QScreen*> screens = QGuiApplication::screens();
   if (screens.isEmpty()) {
@@ -44,8 +48,6 @@ void checkScreens() {
                                            "' finds no screen)");
   }
   for (const QScreen* screen : screens) {
-    if (screen->depth() < kFewestBitsPerPixel)
-      throw StartError(kExitCannotStart, "needs a display of 15 or more bits per pixel");
     const double scale = screen->devicePixelRatio();
     if (!(scale >= kSmallestScale && scale <= kLargestScale)) {
       throw StartError(kExitCannotStart, "the screen is scaled by " +
@@ -55,10 +57,19 @@ void checkScreens() {
   }
 }
 
-// The application object, made once the environment has been checked.
+// Checks that the screen that the window opens on shows its colours.
+void checkWindowScreen(const QWidget& window) {
+  const QScreen* screen = window.screen();
+  if (screen != nullptr && screen->depth() < kFewestBitsPerPixel)
+    throw StartError(kExitCannotStart, "needs a display of 15 or more bits per pixel");
+}
+
+// The application object, made once the environment has been checked. The start watchdog
+// watches it from before the application is made until the event loop runs.
 class QtToolkit final : public Toolkit {
  public:
-  QtToolkit(const ProjectDescription& project, char* programPath) {
+  QtToolkit(const ProjectDescription& project, char* programPath)
+      : watchdog_(project.name, "connecting to the display") {
     QApplication::setApplicationName(qstring(project.name));
     QApplication::setApplicationVersion(qstring(project.version));
     QApplication::setDesktopFileName(qstring(project.desktopFileName));
@@ -67,19 +78,27 @@ class QtToolkit final : public Toolkit {
     static char* toolkitArgv[] = {nullptr, nullptr};
     toolkitArgv[0] = programPath;
     application_ = std::make_unique<QApplication>(toolkitArgc, toolkitArgv);
+    watchdog_.reached("checking the screens");
     checkScreens();
   }
 
   std::unique_ptr<RealisedWindow> buildWindow(Form& form, const ProjectDescription&) override {
-    return std::make_unique<FormWindow>(form);
+    watchdog_.reached("building the window");
+    auto window = std::make_unique<FormWindow>(form);
+    checkWindowScreen(*window);
+    watchdog_.reached("showing the window");
+    return window;
   }
 
   int runEventLoop(RealisedWindow&) override {
+    // The start is over once the event loop runs.
+    QTimer::singleShot(0, application_.get(), [this] { watchdog_.done(); });
     releaseMessages();
     return QApplication::exec();
   }
 
  private:
+  StartWatchdog watchdog_;
   std::unique_ptr<QApplication> application_;
 };
 
@@ -101,14 +120,18 @@ int answerOnPlatform(const CommandLine& commandLine, const ProjectDescription& p
 
 std::unique_ptr<Toolkit> startToolkit(const ProjectDescription& project, int argc, char** argv) {
   qt::installMessageHandler(project.name);
+  qt::checkResourceLimits();
   qt::checkEnvironment();
   // The user's own choice of platform is checked first; the program's choice is made next.
   qt::choosePlatform();
+  qt::checkDisplay();
+  qt::provideRuntimeDirectory();
   return std::make_unique<qt::QtToolkit>(project, argc > 0 ? argv[0] : nullptr);
 }
 
 void reportStartError(const ProjectDescription& project, const StartError& error) noexcept {
   // What the application held back during the start is not shown.
+  qt::dropMessages();
   writeStartError(project.name, error);
 }
 

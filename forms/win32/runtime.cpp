@@ -50,32 +50,63 @@ bool leadsSomewhere(DWORD which) {
          GetFileType(handle) != FILE_TYPE_UNKNOWN;
 }
 
+// Where standard output and standard error lead: a handle of the program's own, the console
+// of the program that started it, or nowhere.
+enum class Stream { Handle, Console, Nowhere };
+struct Streams {
+  Stream output;
+  Stream error;
+};
+
 // Connects standard output and standard error to where a person sees them. The program is a
 // windowed one, so it has no console of its own: it uses the handles that it was given, and
 // for those it was not given, the console of the program that started it, if there is one.
-// False if neither leads anywhere.
-bool connectStandardStreams() {
-  const bool output = leadsSomewhere(STD_OUTPUT_HANDLE);
-  const bool error = leadsSomewhere(STD_ERROR_HANDLE);
-  if (output && error)
-    return true;
-  if (!AttachConsole(ATTACH_PARENT_PROCESS))
-    return output || error;
-  if (!output)
-    std::freopen("CONOUT$", "w", stdout);
-  if (!error)
-    std::freopen("CONOUT$", "w", stderr);
-  return true;
+Streams connectStandardStreams() {
+  auto handle = [](DWORD which) {
+    return leadsSomewhere(which) ? Stream::Handle : Stream::Nowhere;
+  };
+  Streams streams{handle(STD_OUTPUT_HANDLE), handle(STD_ERROR_HANDLE)};
+  if ((streams.output == Stream::Handle && streams.error == Stream::Handle) ||
+      !AttachConsole(ATTACH_PARENT_PROCESS))
+    return streams;
+  if (streams.output == Stream::Nowhere && std::freopen("CONOUT$", "w", stdout) != nullptr)
+    streams.output = Stream::Console;
+  if (streams.error == Stream::Nowhere && std::freopen("CONOUT$", "w", stderr) != nullptr)
+    streams.error = Stream::Console;
+  return streams;
 }
 
-// Says what the command line has to say and gives the exit code. Started without a console
-// and with nowhere to write, as from a shortcut, the program says it in a message box.
+// Says one line of error on standard error if it takes it, and otherwise in a message box, so
+// that it is never lost. A handle can lead to a file that cannot be written, and the C
+// runtime of a windowed program reports such writes as done: the handle is written itself.
+void sayError(const ProjectDescription& project, Stream stream, const std::string& line) {
+  if (stream == Stream::Console && std::fprintf(stderr, "%s\n", line.c_str()) >= 0 &&
+      std::fflush(stderr) == 0)
+    return;
+  if (stream == Stream::Handle) {
+    const std::string text = line + "\r\n";
+    DWORD written = 0;
+    if (WriteFile(GetStdHandle(STD_ERROR_HANDLE), text.data(), static_cast<DWORD>(text.size()),
+                  &written, nullptr) &&
+        written == text.size())
+      return;
+  }
+  MessageBoxW(nullptr, wide(line).c_str(), wide(project.name).c_str(), MB_OK | MB_ICONERROR);
+}
+
+// Says what the command line has to say and gives the exit code, which is the command line's
+// wherever its text goes. Without a stream for it, as when started from a shortcut, the
+// program says it in a message box.
 int answer(const CommandLine& commandLine, const ProjectDescription& project) {
-  if (connectStandardStreams())
+  const Streams streams = connectStandardStreams();
+  if (!commandLine.error.empty()) {
+    sayError(project, streams.error, commandLine.error);
+    return commandLine.exitCode;
+  }
+  if (streams.output != Stream::Nowhere)
     return answerCommandLine(commandLine, project.name);
-  const std::string& text = commandLine.output.empty() ? commandLine.error : commandLine.output;
-  MessageBoxW(nullptr, wide(text).c_str(), wide(project.name).c_str(),
-              MB_OK | (commandLine.exitCode == 0 ? MB_ICONINFORMATION : MB_ICONERROR));
+  MessageBoxW(nullptr, wide(commandLine.output).c_str(), wide(project.name).c_str(),
+              MB_OK | MB_ICONINFORMATION);
   return commandLine.exitCode;
 }
 
@@ -97,6 +128,10 @@ class Win32Toolkit final : public Toolkit {
     while ((got = GetMessageW(&message, nullptr, 0, 0)) != 0) {
       if (got == -1)
         return 1;
+      // The system sends WM_DPICHANGED and never posts it: a posted one came from another
+      // program, and its rectangle from nowhere.
+      if (message.message == WM_DPICHANGED)
+        continue;
       if (!window.translateKeyboard(message)) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
@@ -127,15 +162,10 @@ std::unique_ptr<Toolkit> startToolkit(const ProjectDescription&, int, char**) {
 // Started without a console and with nowhere to write, as from a shortcut, the program says
 // it in a message box.
 void reportStartError(const ProjectDescription& project, const StartError& error) noexcept {
-  if (connectStandardStreams()) {
-    writeStartError(project.name, error);
-    return;
-  }
   try {
-    MessageBoxW(nullptr, wide(startErrorLine(project.name, error)).c_str(),
-                wide(project.name).c_str(), MB_OK | MB_ICONERROR);
+    sayError(project, connectStandardStreams().error, startErrorLine(project.name, error));
   } catch (...) {
-    // Not even the message box could be made; there is nowhere else to tell it.
+    // Not even the line could be made; there is nowhere else to tell it.
   }
 }
 

@@ -1,6 +1,7 @@
 #include "forms/win32/window.h"
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <utility>
@@ -105,6 +106,27 @@ Icon makeIcon(const IconImage& image) {
 
 DisplayMetrics displayAt(UINT dpi) {
   return {dpi, displayScale(dpi)};
+}
+
+// The top-left corner of the window that a WM_DPICHANGED suggests. The system sends that
+// message with a rectangle of its own; one that another program sends may carry any value,
+// so the rectangle is copied only if it can be read, and used only if its corner lies on the
+// desktop.
+std::optional<POINT> suggestedCorner(LPARAM lParam) {
+  RECT suggested{};
+  SIZE_T read = 0;
+  if (!ReadProcessMemory(GetCurrentProcess(), reinterpret_cast<const void*>(lParam), &suggested,
+                         sizeof suggested, &read) ||
+      read != sizeof suggested)
+    return std::nullopt;
+  const RECT desktop{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                     GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                     GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+  const POINT corner{suggested.left, suggested.top};
+  if (suggested.right <= suggested.left || suggested.bottom <= suggested.top ||
+      !PtInRect(&desktop, corner))
+    return std::nullopt;
+  return corner;
 }
 
 }  // namespace
@@ -356,10 +378,10 @@ LRESULT FormWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_DPICHANGED: {
       // Moved to a monitor of another scale: the window lays itself out for it, where the
-      // system suggests.
-      const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-      const POINT at{suggested->left, suggested->top};
-      layOut(displayAt(LOWORD(wParam)), &at);
+      // system suggests. A suggestion that cannot be read, or that is off the desktop, is
+      // not the system's, and changes nothing.
+      if (const std::optional<POINT> at = suggestedCorner(lParam))
+        layOut(displayAt(LOWORD(wParam)), &*at);
       return 0;
     }
     case WM_DESTROY:

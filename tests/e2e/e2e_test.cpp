@@ -12,6 +12,8 @@
 #include <QThread>
 #include <memory>
 
+#include <unistd.h>
+
 #include "tests/support/expected.h"
 #include "tests/support/form1_on_screen.h"
 #include "tests/support/process.h"
@@ -96,9 +98,10 @@ class EndToEndTest : public QObject {
   Q_OBJECT
 
  private:
-  // The display the program runs on, with a window manager, and a second one with 8 bits per
-  // pixel, too few for the program, without one.
-  testsupport::XSession x_, eightBitX_;
+  // The display the program runs on, with a window manager, a second one with 8 bits per
+  // pixel, too few for the program, without one, and a third whose first screen has 24 bits
+  // and whose second has 8.
+  testsupport::XSession x_, eightBitX_, mixedDepthX_;
   std::unique_ptr<QProcess> program_;
   MapWatch mapWatch_, eightBitMapWatch_;
   QString window_;
@@ -147,6 +150,52 @@ class EndToEndTest : public QObject {
 
   void click(QPoint inClient, QPoint client = kClient) { x_.click(inClient + client); }
 
+  // The session's environment with the changes: "NAME=value" sets, "NAME" removes. In a value,
+  // $DISPLAYNUMBER is the session's display number and $DISPLAY its display.
+  static QProcessEnvironment withChanges(testsupport::XSession& x, const QStringList& changes) {
+    QProcessEnvironment env = x.environment();
+    const QString display = env.value("DISPLAY");
+    for (QString e : changes) {
+      e.replace("$DISPLAYNUMBER", display.mid(1)).replace("$DISPLAY", display);
+      const qsizetype equals = e.indexOf('=');
+      if (equals < 0) {
+        env.remove(e);
+      } else {
+        env.insert(e.left(equals), e.mid(equals + 1));
+      }
+    }
+    return env;
+  }
+
+  // The shell commands that hold the program to `processes` processes of its user. Root is
+  // not held to the limit, so the program runs then as a user of its own, whom no other
+  // process, of this test or another, counts against.
+  static QString processLimit(int processes) {
+    const QString limit = QStringLiteral("ulimit -u %1").arg(processes);
+    if (geteuid() != 0)
+      return limit;
+    const QString user = QString::number(40000 + QCoreApplication::applicationPid() % 20000);
+    return limit +
+           QStringLiteral("; exec setpriv --reuid=%1 --regid=%1 --clear-groups \"$0\"").arg(user);
+  }
+
+  // Starts the program, after the shell commands if there are any: the shell replaces itself
+  // with the program, which keeps the shell's process.
+  static void startThroughShell(QProcess& p, const QString& shell, const QStringList& arguments) {
+    const QString binary = qEnvironmentVariable("FINE_COLOR_BINARY");
+    if (shell.isEmpty()) {
+      p.start(binary, arguments);
+    } else {
+      // Descriptors that the test runner left open would count against a limit on open files;
+      // a shell in a terminal has none.
+      const QString closeInherited =
+          "for fd in /proc/$$/fd/*; do n=${fd##*/}; [ \"$n\" -gt 2 ] && eval \"exec $n>&-\"; "
+          "done; ";
+      p.start("bash", QStringList{"-c", closeInherited + shell + "; exec \"$0\" \"$@\"", binary} +
+                          arguments);
+    }
+  }
+
   // The window's client area on the screen, as the window system has it now.
   QRect clientOnScreen() { return x_.geometry(window_); }
 
@@ -159,7 +208,7 @@ class EndToEndTest : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY2(!qEnvironmentVariableIsEmpty("FINE_COLOR_BINARY"), "FINE_COLOR_BINARY is not set");
-    for (testsupport::XSession* x : {&x_, &eightBitX_}) {
+    for (testsupport::XSession* x : {&x_, &eightBitX_, &mixedDepthX_}) {
       for (const char* name : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI",
                                "QT_FATAL_WARNINGS", "QT_FATAL_CRITICALS", "QT_STYLE_OVERRIDE"})
         x->environment().remove(name);
@@ -167,6 +216,9 @@ class EndToEndTest : public QObject {
     QString failure = x_.start();
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     failure = eightBitX_.start(QStringLiteral("1024x768x8"), false);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    failure =
+        mixedDepthX_.start(QStringLiteral("1024x768x24"), false, {QStringLiteral("800x600x8")});
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QVERIFY2(mapWatch_.start(x_.environment()) && eightBitMapWatch_.start(eightBitX_.environment()),
              "xev does not watch the displays");
@@ -177,6 +229,7 @@ class EndToEndTest : public QObject {
   void cleanupTestCase() {
     mapWatch_.stop();
     eightBitMapWatch_.stop();
+    mixedDepthX_.stop();
     eightBitX_.stop();
     x_.stop();
   }
@@ -221,19 +274,26 @@ class EndToEndTest : public QObject {
   }
 
   // Every way in which a start fails says so in one line, with the exit code, and opens no
-  // window. A line that ends in a line end is the whole of standard error; any other is how it
-  // starts.
+  // window, at once: each cause here can be known before the toolkit starts, or the toolkit
+  // says it as it starts. A line that ends in a line end is the whole of standard error; any
+  // other is how it starts.
   void startFailuresGetOneLineAndNoWindow_data() {
     QTest::addColumn<QByteArrayList>("arguments");
     QTest::addColumn<QStringList>("environment");  // "NAME=value" sets, "NAME" removes.
     QTest::addColumn<bool>("eightBits");           // On the server with 8 bits per pixel.
     QTest::addColumn<bool>("fullDisk");            // Standard output goes to /dev/full.
+    QTest::addColumn<QString>("shell");  // Shell commands that run before the program, if any.
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QByteArray>("line");
     const QByteArray help = " (try 'fine-color --help')\n";
     auto row = [](const char* name, QByteArrayList arguments, QStringList environment, int exitCode,
-                  const QByteArray& line, bool eightBits = false, bool fullDisk = false) {
-      QTest::newRow(name) << arguments << environment << eightBits << fullDisk << exitCode << line;
+                  const QByteArray& line, bool eightBits = false, bool fullDisk = false,
+                  const QString& shell = {}) {
+      QTest::newRow(name) << arguments << environment << eightBits << fullDisk << shell << exitCode
+                          << line;
+    };
+    auto shellRow = [&](const char* name, const QString& shell, const QByteArray& line) {
+      row(name, {}, {}, 1, line, false, false, shell);
     };
 
     // The command line: only --help and --version.
@@ -282,30 +342,101 @@ class EndToEndTest : public QObject {
         "fine-color: the screen is scaled by 72.9");
 
     // The platform plugin.
+    // Only the desktop's platforms and those of the tests; on Wayland, only the xdg-shell.
+    const QByteArray supported =
+        "', which this program does not support (supported: minimal, "
+        "offscreen, wayland, xcb)\n";
     row("unknown platform", {}, {"QT_QPA_PLATFORM=nonsense"}, 2,
-        "fine-color: QT_QPA_PLATFORM names the platform plugin 'nonsense', which is not "
-        "available (available: ");
+        "fine-color: QT_QPA_PLATFORM names the platform 'nonsense" + supported);
     row("unknown platform in a list", {}, {"QT_QPA_PLATFORM=xcb;nonsense:x=1"}, 2,
-        "fine-color: QT_QPA_PLATFORM names the platform plugin 'nonsense', which is not "
-        "available (available: ");
+        "fine-color: QT_QPA_PLATFORM names the platform 'nonsense" + supported);
     row("no platform in a list", {}, {"QT_QPA_PLATFORM=;:"}, 2,
         "fine-color: QT_QPA_PLATFORM is ';:', which names no platform plugin (available: ");
-    // A plugin that is there but cannot start says why; without a graphics device, that is.
-    if (!QFile::exists("/dev/dri")) {
-      row("platform without its device", {}, {"QT_QPA_PLATFORM=eglfs"}, 1,
-          "fine-color: Could not find DRM device!\n");
+    row("platform for a framebuffer", {}, {"QT_QPA_PLATFORM=eglfs"}, 2,
+        "fine-color: QT_QPA_PLATFORM names the platform 'eglfs" + supported);
+    row("framebuffer platform on X11", {},
+        {"QT_QPA_PLATFORM=eglfs", "QT_QPA_EGLFS_INTEGRATION=eglfs_x11"}, 2,
+        "fine-color: QT_QPA_PLATFORM names the platform 'eglfs" + supported);
+    row("Vulkan display platform", {}, {"QT_QPA_PLATFORM=vkkhrdisplay"}, 2,
+        "fine-color: QT_QPA_PLATFORM names the platform 'vkkhrdisplay" + supported);
+    for (const char* shell :
+         {"ivi-shell", "wl-shell", "qt-shell", "fullscreen-shell-v1", "nonsense"}) {
+      row(qPrintable(QStringLiteral("Wayland shell %1").arg(shell)), {},
+          {"QT_QPA_PLATFORM=wayland", QStringLiteral("QT_WAYLAND_SHELL_INTEGRATION=%1").arg(shell)},
+          2,
+          QByteArray("fine-color: QT_WAYLAND_SHELL_INTEGRATION names the shell '") + shell +
+              "', which this program does not support (supported: xdg-shell)\n");
     }
+
+    // What the toolkit would read and crash on.
+    for (const char* file : {"/dev/zero", "/dev/urandom"}) {
+      row(qPrintable(QStringLiteral("logging rules from %1").arg(file)), {},
+          {QStringLiteral("QT_LOGGING_CONF=%1").arg(file)}, 2,
+          "fine-color: QT_LOGGING_CONF must name a readable file of logging rules, but it names "
+          "a device, a pipe or a folder\n");
+    }
+    row("generic input plugin", {}, {"QT_QPA_GENERIC_PLUGINS=evdevtouch:/dev/null"}, 2,
+        "fine-color: QT_QPA_GENERIC_PLUGINS is not supported: the window needs no generic input "
+        "plugin (unset it)\n");
 
     // The display.
     row("no DISPLAY", {}, {"DISPLAY"}, 1,
         "fine-color: cannot open a display (DISPLAY is not set; WAYLAND_DISPLAY is not set)\n");
     row("DISPLAY of no server", {}, {"DISPLAY=:987"}, 1,
         "fine-color: cannot open a display (DISPLAY is ':987'; WAYLAND_DISPLAY is not set)\n");
+    // A display name that the X library would misread is refused before it sees it; the line
+    // says what is wrong with it. $DISPLAY is the running server's.
+    const QByteArray notADisplay =
+        "fine-color: DISPLAY is not an X display name of the form host:display.screen: ";
     row("DISPLAY unprintable", {}, {"DISPLAY=bad\n\x1b[2J" + QString(5000, 'x')}, 1,
-        "fine-color: cannot open a display (DISPLAY is 'bad?\?[2J" + QByteArray(52, 'x') +
-            "\u2026'; WAYLAND_DISPLAY is not set)\n");
+        notADisplay + "it has no ':' before the display number\n");
+    row("DISPLAY with a negative screen", {}, {"DISPLAY=$DISPLAY.-1"}, 1,
+        notADisplay + "the screen number is not a whole number from 0 to 2147483647\n");
+    row("DISPLAY with a screen past int", {}, {"DISPLAY=$DISPLAY.4294967295"}, 1,
+        notADisplay + "the screen number is not a whole number from 0 to 2147483647\n");
+    row("DISPLAY with a negative number", {}, {"DISPLAY=:-1"}, 1,
+        notADisplay + "the display number is not a whole number from 0 to 2147483647\n");
+    row("DISPLAY of a screen that is not there", {}, {"DISPLAY=$DISPLAY.5"}, 1,
+        "fine-color: cannot open a display (DISPLAY is '");
+    row("no display and no runtime folder", {}, {"DISPLAY", "XDG_RUNTIME_DIR"}, 1,
+        "fine-color: cannot open a display (DISPLAY is not set; WAYLAND_DISPLAY is not set)\n");
+    row("DISPLAY of no server and no runtime folder", {}, {"DISPLAY=:987", "XDG_RUNTIME_DIR"}, 1,
+        "fine-color: cannot open a display (DISPLAY is ':987'; WAYLAND_DISPLAY is not set)\n");
+    // The Wayland connections that fail as they open: the toolkit ends the process itself.
+    row("WAYLAND_SOCKET of no socket", {}, {"QT_QPA_PLATFORM=wayland", "WAYLAND_SOCKET=1"}, 1,
+        "fine-color: cannot open a display (WAYLAND_SOCKET is '1')\n");
+    row("WAYLAND_DISPLAY of an X server", {},
+        {"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=/tmp/.X11-unix/X$DISPLAYNUMBER"}, 1,
+        "fine-color: cannot open a display (WAYLAND_DISPLAY is '/tmp/.X11-unix/X");
     row("8 bits per pixel", {}, {}, 1, "fine-color: needs a display of 15 or more bits per pixel\n",
         true);
+
+    // Resource limits below what the program needs are named. Under the sanitizers some of
+    // them cannot be tried: their runtime cannot start within a limit on the address space,
+    // reads the process's memory map through a file of its own when it checks a type, and
+    // makes a thread of its own to look for leaks at exit.
+    const bool sanitized = !qEnvironmentVariableIsEmpty("FINE_COLOR_E2E_ADDRESS_SANITIZER");
+    if (!sanitized) {
+      shellRow("4 open files", "ulimit -n 4",
+               "fine-color: the limit on open files (ulimit -n) is 4 files, but the program "
+               "needs at least 16 files\n");
+    }
+    shellRow("6 open files", "ulimit -n 6",
+             "fine-color: the limit on open files (ulimit -n) is 6 files, but the program needs "
+             "at least 16 files\n");
+    shellRow("a stack of 64 KiB", "ulimit -s 64",
+             "fine-color: the limit on stack size (ulimit -s) is 64 KiB, but the program needs "
+             "at least 256 KiB\n");
+    if (!sanitized) {
+      for (const char* kib : {"81000", "90000", "101000"}) {
+        shellRow(qPrintable(QStringLiteral("an address space of %1 KiB").arg(kib)),
+                 QStringLiteral("ulimit -v %1").arg(kib),
+                 QByteArray("fine-color: the limit on address space (ulimit -v) is ") + kib +
+                     " KiB, but the program needs at least 262144 KiB\n");
+      }
+      // One process for the user: no thread can be made.
+      shellRow("one process", processLimit(1), "fine-color: cannot make a thread (");
+    }
 
     // The toolkit's first fatal message, even a warning made fatal.
     row("fatal warning", {}, {"QT_FATAL_WARNINGS=1", "QT_STYLE_OVERRIDE=bogus"}, 1,
@@ -316,17 +447,10 @@ class EndToEndTest : public QObject {
     QFETCH(QStringList, environment);
     QFETCH(bool, eightBits);
     QFETCH(bool, fullDisk);
+    QFETCH(QString, shell);
     QFETCH(int, exitCode);
     QFETCH(QByteArray, line);
-    QProcessEnvironment env = eightBits ? eightBitX_.environment() : x_.environment();
-    for (const QString& e : environment) {
-      const qsizetype equals = e.indexOf('=');
-      if (equals < 0) {
-        env.remove(e);
-      } else {
-        env.insert(e.left(equals), e.mid(equals + 1));
-      }
-    }
+    QProcessEnvironment env = withChanges(eightBits ? eightBitX_ : x_, environment);
     QStringList args;
     for (const QByteArray& a : arguments)
       args << QString::fromLocal8Bit(a);
@@ -337,7 +461,7 @@ class EndToEndTest : public QObject {
     p.setProcessEnvironment(env);
     if (fullDisk)
       p.setStandardOutputFile("/dev/full");
-    p.start(qEnvironmentVariable("FINE_COLOR_BINARY"), args);
+    startThroughShell(p, shell, args);
     QVERIFY(p.waitForFinished(kTimeoutMs));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);  // No crash, no abort.
     QCOMPARE(p.exitCode(), exitCode);
@@ -352,6 +476,103 @@ class EndToEndTest : public QObject {
     if (!fullDisk)
       QVERIFY(p.readAllStandardOutput().isEmpty());
     QCOMPARE(watch.windowsMappedSinceTheLastMark(), 0);
+  }
+
+  // With standard streams closed, whatever the toolkit says goes nowhere, and never into the
+  // display's connection, which would otherwise take the number of standard error: the window
+  // works, and closing it ends the program with 0. A normal start without XDG_RUNTIME_DIR
+  // says nothing at all.
+  void runsWithClosedStandardStreams_data() {
+    QTest::addColumn<QString>("shell");
+    QTest::addColumn<QStringList>("environment");
+    QTest::newRow("no standard error, no XDG_RUNTIME_DIR")
+        << "exec 2>&-" << QStringList{"XDG_RUNTIME_DIR"};
+    QTest::newRow("no standard error, every debug message")
+        << "exec 2>&-" << QStringList{"QT_LOGGING_RULES=*.debug=true"};
+    QTest::newRow("no standard streams at all, no XDG_RUNTIME_DIR")
+        << "exec <&- >&- 2>&-" << QStringList{"XDG_RUNTIME_DIR"};
+    QTest::newRow("standard error open, no XDG_RUNTIME_DIR")
+        << "" << QStringList{"XDG_RUNTIME_DIR"};
+  }
+  void runsWithClosedStandardStreams() {
+    QFETCH(QString, shell);
+    QFETCH(QStringList, environment);
+    program_ = std::make_unique<QProcess>();
+    program_->setProcessEnvironment(withChanges(x_, environment));
+    startThroughShell(*program_, shell, {});
+    QVERIFY2(program_->waitForStarted(kTimeoutMs), "the program does not start");
+    QVERIFY2(waitFor([&] {
+               window_ = x_.xdotool({"search", "--onlyvisible", "--pid",
+                                     QString::number(program_->processId()), "--name", "^Form1$"})
+                             .section('\n', 0, 0);
+               return !window_.isEmpty();
+             }),
+             "no window");
+    QVERIFY(waitFor([&] { return testsupport::showsPicture(screenshot(), kClient, 1); }));
+    click(kButtonCentre);
+    QVERIFY2(waitFor([&] { return title() == kResult; }), qPrintable("title: " + title()));
+    run("wmctrl", {"-i", "-c", window_});
+    QVERIFY2(program_->waitForFinished(kTimeoutMs), "the program does not end");
+    QCOMPARE(program_->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program_->exitCode(), 0);
+    QCOMPARE(program_->readAllStandardError(), QByteArray());
+  }
+
+  // The depth that counts is that of the screen the window opens on: a display whose second
+  // screen has 8 bits per pixel shows the window on its first, and refuses it on its second.
+  void theWindowsOwnScreenDecides_data() {
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("first screen, 24 bits") << ".0" << true;
+    QTest::newRow("second screen, 8 bits") << ".1" << false;
+  }
+  void theWindowsOwnScreenDecides() {
+    QFETCH(QString, screen);
+    QFETCH(bool, opens);
+    QProcessEnvironment env = mixedDepthX_.environment();
+    env.insert("DISPLAY", env.value("DISPLAY") + screen);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(qEnvironmentVariable("FINE_COLOR_BINARY"), {});
+    QVERIFY(p.waitForStarted(kTimeoutMs));
+    if (!opens) {
+      QVERIFY(p.waitForFinished(kTimeoutMs));
+      QCOMPARE(p.exitCode(), 1);
+      QCOMPARE(p.readAllStandardError(),
+               QByteArray("fine-color: needs a display of 15 or more bits per pixel\n"));
+      return;
+    }
+    QString window;
+    QVERIFY2(waitFor([&] {
+               window =
+                   testsupport::runProgram(env, "xdotool",
+                                           {"search", "--onlyvisible", "--pid",
+                                            QString::number(p.processId()), "--name", "^Form1$"});
+               return !window.isEmpty();
+             }),
+             "no window on the first screen");
+    p.terminate();
+    QVERIFY(p.waitForFinished(kTimeoutMs));
+    QCOMPARE(p.readAllStandardError(), QByteArray());
+  }
+
+  // A start that stops inside the toolkit, here because it cannot make the threads it waits
+  // for, is ended by the start watchdog, in one line that says where it stopped. Root is not
+  // held to the limit on processes, so the program runs as nobody then; a user with other
+  // processes cannot make even the watchdog's thread, which is said at once.
+  void aStartThatStopsIsEndedByTheWatchdog() {
+    QProcess p;
+    p.setProcessEnvironment(x_.environment());
+    startThroughShell(p, processLimit(2), {});
+    QVERIFY(p.waitForFinished(45000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 1);
+    const QByteArray error = p.readAllStandardError();
+    QVERIFY2(error == "fine-color: the window did not show within 30 s; the start stopped while "
+                      "building the window\n" ||
+                 (geteuid() != 0 && error.startsWith("fine-color: cannot make a thread (") &&
+                  error.count('\n') == 1),
+             error.constData());
   }
 
   // A scale within the range starts, and the whole window is scaled.

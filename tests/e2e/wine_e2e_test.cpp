@@ -8,8 +8,10 @@
 // than a server of its own.
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <memory>
@@ -214,6 +216,36 @@ class WineEndToEndTest : public QObject {
     QCOMPARE(err.count('\n'), error.isEmpty() ? 0 : 1);
     QVERIFY(output.isEmpty() == out.isEmpty());
     // No window opens for it.
+    QVERIFY(x_.findWindow("^Form1$").isEmpty());
+  }
+
+  // A usage error whose standard error leads nowhere that takes it, with standard output in a
+  // file, is shown in a message box, and the exit code is still that of a usage error. Wine
+  // gives a program started with a closed descriptor one of its own files in its place, which
+  // cannot be written.
+  void aUsageErrorWithNowhereToGoIsShownInABox() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString output = folder.filePath("output.txt");
+    QProcess p;
+    p.setProcessEnvironment(x_.environment());
+    p.start("bash", {"-c", "exec wine \"$0\" --bogus >\"$1\" 2>&-",
+                     qEnvironmentVariable("FINE_COLOR_BINARY"), output});
+    QVERIFY2(p.waitForStarted(kXTimeoutMs), "Wine does not start");
+    QString box;
+    QVERIFY2(waitFor([&] {
+               box = x_.findWindow("^fine-color$");
+               return !box.isEmpty();
+             }),
+             "no message box");
+    xdotool({"windowactivate", "--sync", box});
+    xdotool({"key", "Return"});
+    QVERIFY2(p.waitForFinished(kXTimeoutMs), "the program does not end");
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 2);
+    QFile written(output);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), QByteArray());
     QVERIFY(x_.findWindow("^Form1$").isEmpty());
   }
 };

@@ -57,9 +57,10 @@ class XSession {
 
   // Starts a private X server of the given screen size, which picks a free display, and a
   // window manager on it unless told otherwise. Programs started through the session get a
-  // home of their own. Returns what went wrong, or nothing.
+  // home of their own. Further screens of the server, if any, follow the first. Returns what
+  // went wrong, or nothing.
   QString start(const QString& screen = QStringLiteral("1024x768x24"),
-                bool withWindowManager = true) {
+                bool withWindowManager = true, const QStringList& furtherScreens = {}) {
     if (!home_.isValid())
       return QStringLiteral("no temporary folder");
     environment_.insert("HOME", home_.path());
@@ -70,7 +71,11 @@ class XSession {
 
     // The server writes the number of the display it chose to standard output.
     server_ = std::make_unique<QProcess>();
-    server_->start("Xvfb", {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"});
+    QStringList arguments = {"-displayfd", "1", "-screen", "0", screen};
+    for (qsizetype i = 0; i < furtherScreens.size(); ++i)
+      arguments << "-screen" << QString::number(i + 1) << furtherScreens[i];
+    server_->start("Xvfb", arguments << "-nolisten"
+                                     << "tcp");
     if (!server_->waitForStarted(kXTimeoutMs))
       return QStringLiteral("Xvfb does not start");
     if (!waitFor([&] {

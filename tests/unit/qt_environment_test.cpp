@@ -103,7 +103,8 @@ TEST(ScaleFactor, ShowsAValueThatCannotBePrintedSafely) {
 
 struct PlatformCase {
   const char* value;
-  const char* missing;  // The key that the error names; nullptr if the value is accepted.
+  const char* named;  // The key that the error names; nullptr if the value is accepted.
+  bool supported;     // Whether that key is one that the program supports.
 };
 
 void PrintTo(const PlatformCase& c, std::ostream* os) {
@@ -112,33 +113,45 @@ void PrintTo(const PlatformCase& c, std::ostream* os) {
 
 class PlatformListTest : public testing::TestWithParam<PlatformCase> {};
 
-TEST_P(PlatformListTest, NamesOnlyAvailablePlugins) {
+TEST_P(PlatformListTest, NamesOnlySupportedAndAvailablePlugins) {
   const PlatformCase& c = GetParam();
-  const std::vector<std::string> available = {"offscreen", "wayland", "xcb"};
+  const std::vector<std::string> available = {"eglfs", "offscreen", "wayland", "xcb"};
   const auto message = failure([&] { forms::qt::checkPlatformList(c.value, available); });
-  if (c.missing == nullptr) {
+  if (c.named == nullptr) {
     EXPECT_FALSE(message) << *message;
+  } else if (c.supported) {
+    ASSERT_TRUE(message) << c.value;
+    EXPECT_EQ(*message, "QT_QPA_PLATFORM names the platform plugin '" + std::string(c.named) +
+                            "', which is not available (available: offscreen, wayland, xcb)");
   } else {
     ASSERT_TRUE(message) << c.value;
-    EXPECT_EQ(*message, "QT_QPA_PLATFORM names the platform plugin '" + std::string(c.missing) +
-                            "', which is not available (available: offscreen, wayland, xcb)");
+    EXPECT_EQ(*message, "QT_QPA_PLATFORM names the platform '" + std::string(c.named) +
+                            "', which this program does not support (supported: minimal, "
+                            "offscreen, wayland, xcb)");
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Values, PlatformListTest,
-    testing::Values(PlatformCase{nullptr, nullptr}, PlatformCase{"", nullptr},
-                    PlatformCase{"xcb", nullptr}, PlatformCase{"XCB", nullptr},
-                    PlatformCase{"xcb;wayland", nullptr},
-                    PlatformCase{"xcb:nograb;wayland", nullptr}, PlatformCase{";xcb;", nullptr},
-                    PlatformCase{":xcb", nullptr}, PlatformCase{"nonsense", "nonsense"},
-                    PlatformCase{"xcb;nonsense:x=1", "nonsense"},
-                    PlatformCase{"wayland-egl", "wayland-egl"}, PlatformCase{"x\ny\x1b", "x?y?"}),
+    testing::Values(
+        PlatformCase{nullptr, nullptr, true}, PlatformCase{"", nullptr, true},
+        PlatformCase{"xcb", nullptr, true}, PlatformCase{"XCB", nullptr, true},
+        PlatformCase{"xcb;wayland", nullptr, true},
+        PlatformCase{"xcb:nograb;wayland", nullptr, true}, PlatformCase{";xcb;", nullptr, true},
+        PlatformCase{":xcb", nullptr, true}, PlatformCase{"offscreen", nullptr, true},
+        PlatformCase{"minimal", "minimal", true}, PlatformCase{"nonsense", "nonsense", false},
+        PlatformCase{"xcb;nonsense:x=1", "nonsense", false}, PlatformCase{"eglfs", "eglfs", false},
+        PlatformCase{"vkkhrdisplay", "vkkhrdisplay", false},
+        PlatformCase{"wayland;linuxfb", "linuxfb", false},
+        PlatformCase{"wayland-egl", "wayland-egl", false}, PlatformCase{"x\ny\x1b", "x?y?", false}),
     nameOf<PlatformCase>);
 
 TEST(PlatformList, ThatNamesNoPluginIsAnError) {
   const std::vector<std::string> available = {"xcb"};
   EXPECT_EQ(failure([&] { forms::qt::checkPlatformList(";:", available); }),
+            "QT_QPA_PLATFORM is ';:', which names no platform plugin (available: xcb)");
+  const std::vector<std::string> withUnsupported = {"eglfs", "xcb"};
+  EXPECT_EQ(failure([&] { forms::qt::checkPlatformList(";:", withUnsupported); }),
             "QT_QPA_PLATFORM is ';:', which names no platform plugin (available: xcb)");
   EXPECT_EQ(failure([&] { forms::qt::checkPlatformList("xcb", {}); }),
             "QT_QPA_PLATFORM names the platform plugin 'xcb', which is not available (none is "
@@ -152,6 +165,135 @@ TEST(PlatformList, AvailablePluginsAreReadFromTheirMetadata) {
   // The build needs these two, and a key need not be the plugin's file name.
   EXPECT_NE(std::find(keys.begin(), keys.end(), "offscreen"), keys.end());
   EXPECT_NE(std::find(keys.begin(), keys.end(), "xcb"), keys.end());
+}
+
+// A check of one variable: its value, and the start of the error, or nullptr if it passes.
+struct VariableCase {
+  const char* value;
+  const char* error;
+};
+
+// The message of the StartError that a check raises, with its exit code.
+template <class Check>
+std::optional<std::string> failureWithCode(Check check, int exitCode) {
+  try {
+    check();
+  } catch (const forms::StartError& e) {
+    EXPECT_EQ(e.exitCode(), exitCode);
+    return e.what();
+  }
+  return std::nullopt;
+}
+
+void expectFailure(const std::optional<std::string>& message, const VariableCase& c) {
+  if (c.error == nullptr) {
+    EXPECT_FALSE(message) << c.value << ": " << *message;
+  } else {
+    ASSERT_TRUE(message) << c.value;
+    EXPECT_EQ(*message, c.error) << c.value;
+  }
+}
+
+class DisplayNameTest : public testing::TestWithParam<VariableCase> {};
+
+TEST_P(DisplayNameTest, IsHostColonDisplayDotScreen) {
+  const VariableCase& c = GetParam();
+  expectFailure(
+      failureWithCode([&] { forms::qt::checkDisplayName(c.value); }, forms::kExitCannotStart), c);
+}
+
+constexpr const char* kNotADisplay =
+    "DISPLAY is not an X display name of the form host:display.screen: ";
+const std::string kNoColon = std::string(kNotADisplay) + "it has no ':' before the display number";
+const std::string kBadDisplay =
+    std::string(kNotADisplay) + "the display number is not a whole number from 0 to 2147483647";
+const std::string kBadScreen =
+    std::string(kNotADisplay) + "the screen number is not a whole number from 0 to 2147483647";
+const std::string kBadHost =
+    std::string(kNotADisplay) + "its host name holds a space or a control character";
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, DisplayNameTest,
+    testing::Values(
+        VariableCase{nullptr, nullptr}, VariableCase{"", nullptr}, VariableCase{":0", nullptr},
+        VariableCase{":1.0", nullptr}, VariableCase{":80.2", nullptr},
+        VariableCase{"localhost:10.0", nullptr}, VariableCase{"unix:0", nullptr},
+        VariableCase{"[::1]:0", nullptr}, VariableCase{"::1:0", nullptr},
+        VariableCase{"tcp/example.org:3", nullptr}, VariableCase{":2147483647.2147483647", nullptr},
+        VariableCase{":80.-1", kBadScreen.c_str()}, VariableCase{":0.", kBadScreen.c_str()},
+        VariableCase{":0.x", kBadScreen.c_str()}, VariableCase{":0.0.0", kBadScreen.c_str()},
+        VariableCase{":0.2147483648", kBadScreen.c_str()},
+        VariableCase{":0.+1", kBadScreen.c_str()}, VariableCase{":-1", kBadDisplay.c_str()},
+        VariableCase{":", kBadDisplay.c_str()}, VariableCase{":.0", kBadDisplay.c_str()},
+        VariableCase{":x", kBadDisplay.c_str()}, VariableCase{":99999999999", kBadDisplay.c_str()},
+        VariableCase{":0 ", kBadDisplay.c_str()}, VariableCase{"0", kNoColon.c_str()},
+        VariableCase{"garbage", kNoColon.c_str()}, VariableCase{"bad\n\x1b[2J:0", kBadHost.c_str()},
+        VariableCase{"a host:0", kBadHost.c_str()}),
+    nameOf<VariableCase>);
+
+class ShellIntegrationTest : public testing::TestWithParam<VariableCase> {};
+
+TEST_P(ShellIntegrationTest, IsTheXdgShellOnly) {
+  const VariableCase& c = GetParam();
+  expectFailure(
+      failureWithCode([&] { forms::qt::checkShellIntegration(c.value); }, forms::kExitUsage), c);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ShellIntegrationTest,
+    testing::Values(
+        VariableCase{nullptr, nullptr}, VariableCase{"", nullptr},
+        VariableCase{"xdg-shell", nullptr}, VariableCase{"xdg-shell;xdg-shell", nullptr},
+        VariableCase{"ivi-shell",
+                     "QT_WAYLAND_SHELL_INTEGRATION names the shell 'ivi-shell', "
+                     "which this program does not support (supported: xdg-shell)"},
+        VariableCase{"wl-shell",
+                     "QT_WAYLAND_SHELL_INTEGRATION names the shell 'wl-shell', "
+                     "which this program does not support (supported: xdg-shell)"},
+        VariableCase{"qt-shell",
+                     "QT_WAYLAND_SHELL_INTEGRATION names the shell 'qt-shell', "
+                     "which this program does not support (supported: xdg-shell)"},
+        VariableCase{"fullscreen-shell-v1",
+                     "QT_WAYLAND_SHELL_INTEGRATION names the shell 'fullscreen-shell-v1', which "
+                     "this program does not support (supported: xdg-shell)"},
+        VariableCase{"xdg-shell;nonsense",
+                     "QT_WAYLAND_SHELL_INTEGRATION names the shell 'nonsense', which this "
+                     "program does not support (supported: xdg-shell)"},
+        VariableCase{";", "QT_WAYLAND_SHELL_INTEGRATION names no shell (supported: xdg-shell)"}),
+    nameOf<VariableCase>);
+
+class LoggingConfigurationTest : public testing::TestWithParam<VariableCase> {};
+
+TEST_P(LoggingConfigurationTest, IsAReadableRegularFile) {
+  const VariableCase& c = GetParam();
+  expectFailure(
+      failureWithCode([&] { forms::qt::checkLoggingConfiguration(c.value); }, forms::kExitUsage),
+      c);
+}
+
+constexpr const char* kLoggingDevice =
+    "QT_LOGGING_CONF must name a readable file of logging rules, but it names a device, a pipe "
+    "or a folder";
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, LoggingConfigurationTest,
+    testing::Values(VariableCase{nullptr, nullptr}, VariableCase{"", nullptr},
+                    VariableCase{"/etc/passwd", nullptr}, VariableCase{"/dev/zero", kLoggingDevice},
+                    VariableCase{"/dev/urandom", kLoggingDevice},
+                    VariableCase{"/dev/null", kLoggingDevice}, VariableCase{"/", kLoggingDevice},
+                    VariableCase{"/nonexistent/rules.ini",
+                                 "QT_LOGGING_CONF must name a readable file of logging rules, but "
+                                 "there is no such file"}),
+    nameOf<VariableCase>);
+
+TEST(GenericPlugins, AreRefusedWhateverTheyName) {
+  EXPECT_FALSE(failure([] { forms::qt::checkGenericPlugins(nullptr); }));
+  EXPECT_FALSE(failure([] { forms::qt::checkGenericPlugins(""); }));
+  for (const char* value : {"evdevtouch:/dev/null", "tuiotouch", "x"}) {
+    EXPECT_EQ(failure([&] { forms::qt::checkGenericPlugins(value); }),
+              "QT_QPA_GENERIC_PLUGINS is not supported: the window needs no generic input plugin "
+              "(unset it)");
+  }
 }
 
 struct CountdownCase {

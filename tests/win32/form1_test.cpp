@@ -317,6 +317,51 @@ TEST_F(Form1Test, ScalesAsAWholeAtTwiceTheDpi) {
   expectResultShown();
 }
 
+// A WM_DPICHANGED that another program posts or sends, with a rectangle that cannot be read
+// or lies off the desktop, changes nothing: the window keeps its place, size and scale, and
+// goes on working.
+struct ForeignDpiChange {
+  const char* name;
+  bool posted;
+  bool offTheDesktop;  // A readable rectangle far off the desktop, or else `rect` as it is.
+  LPARAM rect;
+};
+
+class ForeignDpiChangeTest : public Form1Test,
+                             public ::testing::WithParamInterface<ForeignDpiChange> {};
+
+TEST_P(ForeignDpiChangeTest, ChangesNothing) {
+  const ForeignDpiChange& c = GetParam();
+  RECT before;
+  GetWindowRect(form(), &before);
+  const RECT offTheDesktop{-2000000000, -2000000000, -1999999000, -1999999000};
+  const LPARAM rect = c.offTheDesktop ? reinterpret_cast<LPARAM>(&offTheDesktop) : c.rect;
+  if (c.posted) {
+    PostMessageW(form(), WM_DPICHANGED, MAKEWPARAM(192, 192), rect);
+  } else {
+    SendMessageW(form(), WM_DPICHANGED, MAKEWPARAM(192, 192), rect);
+  }
+  pump();
+  RECT after;
+  GetWindowRect(form(), &after);
+  EXPECT_EQ(window_->display().scale, 1);
+  EXPECT_TRUE(EqualRect(&before, &after));
+  clickColor();
+  expectResultShown();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, ForeignDpiChangeTest,
+    ::testing::Values(ForeignDpiChange{"PostedWithANullRectangle", true, false, 0x0},
+                      ForeignDpiChange{"PostedWithAWildPointer", true, false, 0x10},
+                      ForeignDpiChange{"PostedOffTheDesktop", true, true, 0},
+                      ForeignDpiChange{"SentWithANullRectangle", false, false, 0x0},
+                      ForeignDpiChange{"SentWithAWildPointer", false, false, 0x10},
+                      ForeignDpiChange{"SentOffTheDesktop", false, true, 0},
+                      ForeignDpiChange{"SentWithAKernelAddress", false, false,
+                                       static_cast<LPARAM>(0xFFFF800000000000ull)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Form1Test, WindowShowsTheProgramIcon) {
   for (auto [which, size] : {std::pair(ICON_BIG, GetSystemMetrics(SM_CXICON)),
                              std::pair(ICON_SMALL, GetSystemMetrics(SM_CXSMICON))}) {
