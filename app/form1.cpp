@@ -4,8 +4,6 @@
 
 #include "assets/icon.h"
 #include "assets/picture_runs.h"
-#include "detect/color_click.h"
-#include "forms/fault_view.h"
 
 namespace {
 
@@ -51,22 +49,6 @@ consteval bool allWholePixels() {
 }
 static_assert(allWholePixels(), "every position and size is a whole number of pixels");
 
-// Form1 seen through its fault injector: the same fields, and the boxes through their faulty
-// views.
-class FaultyForm1 : public forms::FaultyWindow {
- public:
-  explicit FaultyForm1(Form1& form)
-      : FaultyWindow(form), minx(form.minx), miny(form.miny), maxx(form.maxx), maxy(form.maxy) {}
-
-  forms::Integer& minx;
-  forms::Integer& miny;
-  forms::Integer& maxx;
-  forms::Integer& maxy;
-
-  forms::Held<forms::FaultyPictureBox> Picture1() { return pictureBox("Picture1"); }
-  forms::Held<forms::FaultyPictureBox> Picture2() { return pictureBox("Picture2"); }
-};
-
 std::unique_ptr<forms::Form> createForm1() {
   return std::make_unique<Form1>();
 }
@@ -104,9 +86,4 @@ Form1::Form1()
     : forms::Form(kForm1), picture1_(&pictureBox("Picture1")), picture2_(&pictureBox("Picture2")) {
   connectEvents<Form1>(*this, kEvents);
   exposeFields<Form1>(*this, kFields);
-}
-
-void Form1::color_Click() {
-  // While a test has armed a fault, the run goes through the window's fault seam.
-  forms::withFaultSeam<FaultyForm1>(*this, [](auto& form) { detect::color_Click(form); });
 }

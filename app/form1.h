@@ -32,7 +32,8 @@ class Form1 final : public forms::Form {
   forms::Held<forms::PictureBoxCore> Picture2() { return forms::Held(*picture2_); }
 
  private:
-  // Click of the button color.
+  // Click of the button color. It is defined in one of two files, color_click.cpp for the
+  // program and color_click_seam.cpp for the tests.
   void color_Click();
 
   // The window's event connections: only the Click of color has a handler; no other event of

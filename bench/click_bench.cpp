@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -19,6 +20,7 @@
 #include "app/form1.h"
 #include "assets/picture.h"
 #include "bench/bench_form.h"
+#include "bench/floor.h"
 #include "bench/statistics.h"
 #include "detect/color_click.h"
 #include "forms/qt/window.h"
@@ -39,8 +41,7 @@ void BM_Click(benchmark::State& state) {
 }
 BENCHMARK(BM_Click)->Name("click");
 
-// The floor: the same picture's scanlines read at the same grid, the same marks and lines
-// written into an image of the same size and the same title formatted, with nothing else.
+// The floor (bench/floor.h), over toolkit images of the same sizes as the picture boxes'.
 class Floor {
  public:
   Floor() {
@@ -54,35 +55,10 @@ class Floor {
   const std::string& title() const { return title_; }
 
   void run() {
-    int minx = 320, miny = 240, maxx = 0, maxy = 0;
-    QRgb* marks = reinterpret_cast<QRgb*>(out_.bits());
-    const qsizetype stride = out_.bytesPerLine() / 4;
-    for (int y = 1; y <= 239; y += 3) {
-      const QRgb* row = reinterpret_cast<const QRgb*>(source_.constScanLine(y));
-      for (int x = 1; x <= 319; x += 3) {
-        const QRgb c = row[x];
-        const bool red = qRed(c) > 200 && qGreen(c) < 50 && qBlue(c) < 50;
-        if (red) {
-          minx = std::min(minx, x);
-          maxx = std::max(maxx, x);
-          miny = std::min(miny, y);
-          maxy = std::max(maxy, y);
-        }
-        if (y < 237)
-          marks[y * stride + x] = red ? 0xFF000000u : 0xFFFFFFFFu;
-      }
-    }
-    for (int x = minx; x <= maxx; ++x) {
-      marks[miny * stride + x] = 0xFFFF0000u;
-      marks[maxy * stride + x] = 0xFFFF0000u;
-    }
-    for (int y = miny; y <= maxy; ++y) {
-      marks[y * stride + minx] = 0xFFFF0000u;
-      marks[y * stride + maxx] = 0xFFFF0000u;
-    }
-    char text[64];
-    std::snprintf(text, sizeof text, "Minx=%d Maxx=%d Miny=%d Maxy=%d", minx, maxx, miny, maxy);
-    title_ = text;
+    bench::runFloor(
+        {reinterpret_cast<const std::uint32_t*>(source_.constBits()), source_.bytesPerLine() / 4,
+         reinterpret_cast<std::uint32_t*>(out_.bits()), out_.bytesPerLine() / 4},
+        title_);
     benchmark::DoNotOptimize(title_.data());
     benchmark::ClobberMemory();
   }
@@ -144,7 +120,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void Finalize() override {
     ConsoleReporter::Finalize();
     if (times_.count("click") && times_.count("floor")) {
-      std::printf("ratio click/floor: %.2f (goal <= 3.0)\n", times_["click"] / times_["floor"]);
+      std::printf("ratio click/floor: %.2f (goal <= 2.0)\n", times_["click"] / times_["floor"]);
     }
     if (!perSample_.empty()) {
       double lo = 1e300, hi = 0, sum = 0;
@@ -225,7 +201,7 @@ int interleaved(int rounds) {
   const double fmin = *std::min_element(floors.begin(), floors.end());
   std::printf(
       "interleaved, %d rounds: click %.1f us, floor %.2f us (medians); ratio click/floor %.2f, "
-      "of the minima %.2f (goal <= 3.0)\n",
+      "of the minima %.2f (goal <= 2.0)\n",
       rounds, cm, fm, cm / fm, cmin / fmin);
   return window.windowTitle() == QLatin1String("Minx=67 Maxx=124 Miny=121 Maxy=178") ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "forms/start.h"
 #include "forms/text.h"
@@ -59,15 +60,15 @@ int answerCommandLine(const CommandLine& commandLine, std::string_view programNa
         std::fputs(commandLine.output.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
     if (!written) {
       const int error = errno;
-      std::fprintf(stderr, "%.*s: cannot write to standard output: %s\n",
-                   static_cast<int>(programName.size()), programName.data(),
-                   error != 0 ? std::strerror(error) : "unknown error");
+      const std::string line = std::string(programName) + ": cannot write to standard output: " +
+                               (error != 0 ? std::strerror(error) : "unknown error") + "\n";
+      std::fputs(line.c_str(), stderr);
       if (exitCode == 0)
         exitCode = 1;
     }
   }
   if (!commandLine.error.empty())
-    std::fprintf(stderr, "%s\n", commandLine.error.c_str());
+    std::fputs((commandLine.error + "\n").c_str(), stderr);
   return exitCode;
 }
 

@@ -26,6 +26,10 @@ Form::Form(const WindowDescription& description)
 Form::~Form() = default;
 
 Status Form::putCaption(std::string_view text) {
+  // A title that is already shown is not set again: on some platforms that costs more than a
+  // whole run of a handler, and every run after the first one sets the same title.
+  if (text == caption_)
+    return kOk;
   const Status status = realisation_ != nullptr ? realisation_->showCaption(text) : kOk;
   if (!failed(status))
     caption_ = text;
@@ -109,8 +113,8 @@ void Form::raise(std::string_view control, Event event) noexcept {
 
 void writeErrorLine(std::string_view programName, const ErrorReport& report) {
   const std::string line = errorLine(report);
-  std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(programName.size()), programName.data(),
-               line.c_str());
+  std::fwrite(programName.data(), 1, programName.size(), stderr);
+  std::fputs((": " + line + "\n").c_str(), stderr);
   std::fflush(stderr);
 }
 

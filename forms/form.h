@@ -74,6 +74,7 @@ class Form {
   std::string_view name() const { return description_->name; }
   void addRef() { ++references_; }
   void release() { --references_; }
+  // Shows the text as the title, unless it is the title already.
   Status putCaption(std::string_view text);
 
   // The title as it was last set, UTF-8.

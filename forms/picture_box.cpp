@@ -1,8 +1,10 @@
 #include "forms/picture_box.h"
 
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "forms/raster.h"
 
@@ -34,6 +36,8 @@ void PictureBoxCore::attach(Pixel* pixels, std::ptrdiff_t stride, PixelSize size
   height_ = static_cast<std::size_t>(size.height);
   scaleWidth_ = static_cast<float>(size.width);
   scaleHeight_ = static_cast<float>(size.height);
+  changedColumns_ = std::make_unique<ColumnMark[]>(width_);
+  changedRows_ = std::make_unique<RowMark[]>(height_);
   for (int y = 0; y < size.height; ++y) {
     Pixel* row = pixels_ + y * stride_;
     std::fill(row, row + size.width, background);
@@ -43,7 +47,6 @@ void PictureBoxCore::attach(Pixel* pixels, std::ptrdiff_t stride, PixelSize size
     }
   }
   picture_.reset();
-  takeChanged();
 }
 
 Status PictureBoxCore::line(OptionWord option, Single x1, Single y1, Single x2, Single y2,
@@ -51,33 +54,41 @@ Status PictureBoxCore::line(OptionWord option, Single x1, Single y1, Single x2, 
   if (option != kLinePlain)
     return kInvalidArgument;
   const Pixel pixel = toPixel(colour);
-  // The line's own rectangle is kept apart and added once: its two corners bound it.
-  int left = static_cast<int>(width_), top = static_cast<int>(height_), right = -1, bottom = -1;
+  const Marks marks = this->marks();
   rasterLine(x1, y1, x2, y2, static_cast<int>(width_), static_cast<int>(height_),
              [&](int x, int y) {
                pixels_[y * stride_ + x] = pixel;
-               left = std::min(left, x);
-               top = std::min(top, y);
-               right = std::max(right, x);
-               bottom = std::max(bottom, y);
+               marks.note(x, y);
              });
-  if (right >= 0) {
-    note({true, left, top, nullptr, 0});
-    note({true, right, bottom, nullptr, 0});
-  }
   return kOk;
 }
 
+namespace {
+
+// The first and the last of the marks that are set, which are cleared; nothing if none is.
+template <class Mark>
+std::optional<std::pair<int, int>> takeMarked(Mark* marks, std::size_t count) {
+  const auto set = [](const Mark& mark) { return mark.set; };
+  Mark* const end = marks + count;
+  Mark* const first = std::find_if(marks, end, set);
+  if (first == end)
+    return std::nullopt;
+  Mark* const last =
+      std::find_if(std::reverse_iterator(end), std::reverse_iterator(first), set).base() - 1;
+  std::fill(first, last + 1, Mark{false});
+  return std::pair{static_cast<int>(first - marks), static_cast<int>(last - marks)};
+}
+
+}  // namespace
+
 std::optional<PixelRect> PictureBoxCore::takeChanged() {
-  std::optional<PixelRect> area;
-  if (changedLeft_ <= changedRight_) {
-    area = PixelRect{static_cast<int>(changedLeft_), static_cast<int>(changedTop_),
-                     static_cast<int>(changedRight_ - changedLeft_ + 1),
-                     static_cast<int>(changedBottom_ - changedTop_ + 1)};
-  }
-  changedLeft_ = changedTop_ = kNothingLeft;
-  changedRight_ = changedBottom_ = 0;
-  return area;
+  // A pixel marks its column and its row together, so either both have marks or neither.
+  const auto columns = takeMarked(changedColumns_.get(), width_);
+  const auto rows = takeMarked(changedRows_.get(), height_);
+  if (!columns || !rows)
+    return std::nullopt;
+  return PixelRect{columns->first, rows->first, columns->second - columns->first + 1,
+                   rows->second - rows->first + 1};
 }
 
 }  // namespace forms

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -64,7 +65,11 @@ class PictureBoxCore {
   // The colour at (x, y); -1 outside the inner area.
   FORMS_HOT Status point(Single x, Single y, Colour& colour) const {
     const Located at = locate(x, y);
-    colour = at.inside ? fromPixel(at.pixels[at.offset]) : Colour{-1};
+    if (at.inside) [[likely]] {
+      colour = fromPixel(at.pixels[at.offset]);
+    } else {
+      colour = -1;
+    }
     return kOk;
   }
 
@@ -74,9 +79,11 @@ class PictureBoxCore {
       return kInvalidArgument;
     }
     const Located at = locate(x, y);
-    if (at.inside)
+    const Marks marks = this->marks();
+    if (at.inside) [[likely]] {
       at.pixels[at.offset] = toPixel(colour);
-    note(at);
+      marks.note(at.x, at.y);
+    }
     return kOk;
   }
 
@@ -98,15 +105,17 @@ class PictureBoxCore {
     std::ptrdiff_t offset;
   };
 
-  // The locate step of every pixel call. It reads every field it needs and tests with
-  // arithmetic instead of branches, so that the three reads of one point share one locate
-  // step, and so that the part that depends on y alone is worked out once per row: a row
-  // outside the area is taken as 0 pixels wide.
+  // The locate step of every pixel call. It reads every field it needs, and works out the
+  // part that depends on y alone with arithmetic instead of branches, so that the three reads
+  // of one point share one locate step and a row of calls works that part out once: a row
+  // outside the area is taken as 0 pixels wide. The column's test compares ints, which lets
+  // the optimiser split a loop of calls along a row where the column reaches the row's width:
+  // the part below it runs with no test.
   FORMS_HOT Located locate(Single x, Single y) const {
     const int ix = pixelOf(x), iy = pixelOf(y);
     const std::size_t insideY = static_cast<std::size_t>(iy) < height_;
-    const std::size_t rowWidth = width_ & (0 - insideY);
-    return {static_cast<std::size_t>(ix) < rowWidth, ix, iy, pixels_, iy * stride_ + ix};
+    const int rowWidth = static_cast<int>(width_ & (0 - insideY));
+    return {ix >= 0 && ix < rowWidth, ix, iy, pixels_, iy * stride_ + ix};
   }
 
   // The column or row that a coordinate falls in, or -1 if it is negative, NaN or beyond any
@@ -121,31 +130,40 @@ class PictureBoxCore {
   // Beyond any area: the attached image is smaller in both directions.
   static constexpr Single kFar = 1 << 30;
 
-  // Adds a located point to the rectangle of what drawing changed, if it lies inside. There
-  // is no branch, and the bounds are written on every call: that lets the optimiser hold them
-  // in registers through a loop of calls and store them once at its end. A point outside
-  // turns into one that changes no bound.
-  FORMS_HOT void note(const Located& at) {
-    const std::size_t outside = at.inside ? 0 : ~std::size_t{0};
-    const auto x = static_cast<std::size_t>(at.x), y = static_cast<std::size_t>(at.y);
-    changedLeft_ = std::min(changedLeft_, x | outside);
-    changedTop_ = std::min(changedTop_, y | outside);
-    changedRight_ = std::max(changedRight_, x & ~outside);
-    changedBottom_ = std::max(changedBottom_, y & ~outside);
-  }
+  // What drawing changed: a mark for each column and for each row of the image. The changed
+  // rectangle runs from the first marked column and row to the last ones. The two marks are of
+  // different types, so that the optimiser knows that marking a column never marks a row.
+  struct ColumnMark {
+    bool set;
+  };
+  struct RowMark {
+    bool set;
+  };
+  struct Marks {
+    ColumnMark* columns;
+    RowMark* rows;
+
+    // Adds a pixel inside the area to what drawing changed. There is no comparison, and a run
+    // of calls along one row marks the same row each time, which the optimiser can do once
+    // for the run.
+    FORMS_HOT void note(int x, int y) const {
+      columns[x].set = true;
+      rows[y].set = true;
+    }
+  };
+  // The marks are fetched before a call's test, on every call, so that a loop of calls fetches
+  // them once, before it starts.
+  FORMS_HOT Marks marks() const { return {changedColumns_.get(), changedRows_.get()}; }
 
   const ControlDescription* description_;
   std::optional<DecodedPicture> picture_;
 
   // The fields that a run reads or writes in its loop are of types that cannot alias the
-  // pixels (unsigned ints), so that the optimiser can hold them in registers across the
-  // pixel stores: an int would do for each, but would keep them in memory.
+  // pixels (unsigned ints, and marks), so that the optimiser can hold them in registers across
+  // the pixel stores: an int would do for each, but would keep them in memory.
   long references_ = 0;
-  // The rectangle of what drawing changed, its corners included. Left above right means
-  // nothing changed.
-  static constexpr std::size_t kNothingLeft = ~std::size_t{0};
-  std::size_t changedLeft_ = kNothingLeft, changedTop_ = kNothingLeft;
-  std::size_t changedRight_ = 0, changedBottom_ = 0;
+  std::unique_ptr<ColumnMark[]> changedColumns_;
+  std::unique_ptr<RowMark[]> changedRows_;
 
   Pixel* pixels_ = nullptr;
   std::ptrdiff_t stride_ = 0;

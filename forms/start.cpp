@@ -9,8 +9,11 @@ std::string startErrorLine(std::string_view programName, const StartError& error
 }
 
 void writeStartError(std::string_view programName, const StartError& error) noexcept {
-  std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(programName.size()), programName.data(),
-               error.what());
+  // Written in parts, which needs no memory and no formatted printing.
+  std::fwrite(programName.data(), 1, programName.size(), stderr);
+  std::fputs(": ", stderr);
+  std::fputs(error.what(), stderr);
+  std::fputs("\n", stderr);
   std::fflush(stderr);
 }
 

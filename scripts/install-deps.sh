@@ -12,6 +12,9 @@ packages=(
   # The test and benchmark libraries; the instruction counter, whose ratio stays put on a
   # busy machine; XTEST, through which the click-to-pixels benchmark clicks.
   googletest libgtest-dev libgmock-dev libbenchmark-dev valgrind libxcb-xtest0-dev
+  # The peer benchmark's image library (OpenCV's inRange and boundingRect); only the
+  # benchmarks use it.
+  libopencv-imgproc-dev
   # The end-to-end test: a real X server, a window manager and the means to drive it.
   xvfb openbox xdotool wmctrl x11-utils imagemagick
   # The end-to-end tests on Wayland: a compositor with an X11 backend, and XWayland.

@@ -12,7 +12,7 @@ find_package(Qt6 REQUIRED COMPONENTS Gui Test)
 add_executable(fine-color-widget-tests gui/form1_test.cpp)
 set_target_properties(fine-color-widget-tests PROPERTIES AUTOMOC ON)
 target_link_libraries(fine-color-widget-tests PRIVATE
-  fine-color-app fine-color-picture fine-color-forms-qt fine-color-test-support Qt6::Test)
+  fine-color-app-with-seam fine-color-picture fine-color-forms-qt fine-color-test-support Qt6::Test)
 # The same suite runs again at a device pixel ratio of 2: the window scales as a whole, the
 # boxes keep their pixel scale, and every pixel is drawn sharp.
 foreach(scale 1 2)
@@ -62,7 +62,7 @@ target_link_libraries(fine-color-wine-e2e-test PRIVATE
 add_executable(fine-color-soak-test gui/soak_test.cpp)
 set_target_properties(fine-color-soak-test PROPERTIES AUTOMOC ON)
 target_link_libraries(fine-color-soak-test PRIVATE
-  fine-color-app fine-color-picture fine-color-forms-qt Qt6::Test)
+  fine-color-app-with-seam fine-color-picture fine-color-forms-qt Qt6::Test)
 add_test(NAME soak COMMAND fine-color-soak-test)
 set_tests_properties(soak PROPERTIES
   TIMEOUT 1200

@@ -1,6 +1,6 @@
 // The platform steps of the run in a web page. A page has no command line and no environment
 // to check; its window is built into the page, and its event loop is the browser's, which the
-// program joins: the page calls the entry points below for what the user does.
+// program joins: the page calls the window's entry point (window.cpp) for what the user does.
 
 #include <emscripten/emscripten.h>
 
@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "forms/command_line.h"
-#include "forms/faults.h"
 #include "forms/realisation.h"
 #include "forms/start.h"
 #include "forms/web/page.h"
@@ -63,24 +62,3 @@ void reportStartError(const ProjectDescription& project, const StartError& error
 }
 
 }  // namespace forms
-
-// The entry points that the page calls. No exception leaves them.
-extern "C" {
-
-// A press of the button that the page numbered `id`.
-EMSCRIPTEN_KEEPALIVE void fine_color_click(int id) {
-  if (forms::web::PageWindow* window = forms::web::PageWindow::current())
-    window->press(id);
-}
-
-// The test seam: the nth call of an operation (numbered as forms::Operation) in the runs to
-// come fails. False if there is no window or no such operation.
-EMSCRIPTEN_KEEPALIVE int fine_color_fail_call(int operation, int nth) {
-  forms::web::PageWindow* window = forms::web::PageWindow::current();
-  const int last = static_cast<int>(forms::Operation::Caption);
-  if (window == nullptr || operation < 0 || operation > last || nth < 1)
-    return 0;
-  window->form().faults().arm(static_cast<forms::Operation>(operation), nth, forms::kFailed);
-  return 1;
-}
-}

@@ -1,5 +1,7 @@
 #include "forms/web/window.h"
 
+#include <emscripten/emscripten.h>
+
 #include <functional>
 #include <string>
 #include <utility>
@@ -121,3 +123,10 @@ void PageWindow::reportError(const ErrorReport& report) {
 }
 
 }  // namespace forms::web
+
+// The entry point that the page calls for a press of the button that it numbered `id`. No
+// exception leaves it.
+extern "C" EMSCRIPTEN_KEEPALIVE void fine_color_click(int id) {
+  if (forms::web::PageWindow* window = forms::web::PageWindow::current())
+    window->press(id);
+}

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -11,9 +12,6 @@
 #include "forms/realisation.h"
 #include "forms/start.h"
 #include "forms/win32/platform.h"
-// After the Win32 headers, which it needs.
-#include <shellapi.h>
-
 #include "forms/win32/text.h"
 #include "forms/win32/window.h"
 
@@ -25,10 +23,40 @@ using win32::wide;
 
 namespace {
 
+// Whether the command line holds anything after the program's name. The name runs to the
+// next quotation mark if it starts with one, and otherwise to the first blank or tab.
+bool hasArguments(const wchar_t* line) {
+  if (*line == L'"') {
+    ++line;
+    while (*line != L'\0' && *line != L'"')
+      ++line;
+    if (*line == L'"')
+      ++line;
+  } else {
+    while (*line != L'\0' && *line != L' ' && *line != L'\t')
+      ++line;
+  }
+  while (*line == L' ' || *line == L'\t')
+    ++line;
+  return *line != L'\0';
+}
+
 // The arguments as the system holds them, UTF-16, each as UTF-8, without the program's name.
+// The system's splitter lives in shell32, which is large and brings more libraries along, so
+// it is loaded only for a command line that holds arguments, not on every start.
 std::vector<std::string> commandLineArguments() {
+  const wchar_t* const line = GetCommandLineW();
+  if (!hasArguments(line))
+    return {};
+  using Split = LPWSTR*(WINAPI*)(LPCWSTR, int*);
+  const HMODULE shell32 = LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  const FARPROC found =
+      shell32 != nullptr ? GetProcAddress(shell32, "CommandLineToArgvW") : nullptr;
+  if (found == nullptr)
+    throw std::runtime_error("the system's command-line splitter cannot be loaded");
+  const auto split = reinterpret_cast<Split>(reinterpret_cast<void (*)()>(found));
   int count = 0;
-  LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  LPWSTR* arguments = split(line, &count);
   if (arguments == nullptr)
     return {};
   std::vector<std::string> result;
@@ -80,7 +108,7 @@ Streams connectStandardStreams() {
 // that it is never lost. A handle can lead to a file that cannot be written, and the C
 // runtime of a windowed program reports such writes as done: the handle is written itself.
 void sayError(const ProjectDescription& project, Stream stream, const std::string& line) {
-  if (stream == Stream::Console && std::fprintf(stderr, "%s\n", line.c_str()) >= 0 &&
+  if (stream == Stream::Console && std::fputs((line + "\n").c_str(), stderr) >= 0 &&
       std::fflush(stderr) == 0)
     return;
   if (stream == Stream::Handle) {

@@ -409,6 +409,21 @@ TEST_F(FormTest, TheCaptionChangesOnlyWhenTheRealisationShowsIt) {
   EXPECT_EQ(form->caption(), "Shown");
 }
 
+TEST_F(FormTest, OnlyATitleThatChangesReachesTheRealisation) {
+  // The title at start, then a new one twice, then one that fails to show and is tried again.
+  EXPECT_EQ(form->putCaption("Start"), forms::kOk);
+  EXPECT_EQ(form->putCaption("Shown"), forms::kOk);
+  EXPECT_EQ(form->putCaption("Shown"), forms::kOk);
+  realisation.captionStatus = forms::kFailed;
+  EXPECT_EQ(form->putCaption("Lost"), forms::kFailed);
+  EXPECT_EQ(form->putCaption("Lost"), forms::kFailed);
+  realisation.captionStatus = forms::kOk;
+  EXPECT_EQ(form->putCaption("Lost"), forms::kOk);
+  EXPECT_EQ(realisation.log, (std::vector<std::string>{"caption Shown", "caption Lost",
+                                                       "caption Lost", "caption Lost"}));
+  EXPECT_EQ(form->caption(), "Lost");
+}
+
 TEST_F(FormTest, FieldsAreProperties) {
   form->setProperty("count", 7);
   EXPECT_EQ(form->count, 7);

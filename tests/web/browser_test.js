@@ -1,7 +1,9 @@
 // The page in Debian's Chromium, driven through puppeteer-core as a person would drive it.
 // Every check has a name; the test fails if any check fails. Every wait is bounded.
 //
-// Usage: node browser_test.js SITE-FOLDER SOURCE-PICTURE.bmp
+// Usage: node browser_test.js SITE-FOLDER SOURCE-PICTURE.bmp SEAM-PROGRAM.js
+// SEAM-PROGRAM is the tests' build of the program, with the fault seam; the error dialog is
+// checked on a copy of the site that runs it.
 //
 // Chromium runs headless, so no display is needed. As root it needs --no-sandbox: its sandbox
 // cannot run as root, and the continuous integration runs as root. The page is the build's
@@ -30,9 +32,9 @@ const kResult = 'Minx=67 Maxx=124 Miny=121 Maxy=178';
 // Kept in step with forms::Operation.
 const kOperation = {ScaleWidth: 0, ScaleHeight: 1, Point: 2, PSet: 3, Line: 4, Caption: 5};
 
-const [siteFolder, picturePath] = process.argv.slice(2);
-if (!siteFolder || !picturePath) {
-  console.error('usage: node browser_test.js SITE-FOLDER SOURCE-PICTURE.bmp');
+const [siteFolder, picturePath, seamProgram] = process.argv.slice(2);
+if (!siteFolder || !picturePath || !seamProgram) {
+  console.error('usage: node browser_test.js SITE-FOLDER SOURCE-PICTURE.bmp SEAM-PROGRAM.js');
   process.exit(2);
 }
 const picture = readBitmap(fs.readFileSync(picturePath));
@@ -162,6 +164,30 @@ function errorsOnConsole(page) {
   return page.consoleLines.filter((l) => l.type === 'error' || l.type === 'pageerror');
 }
 
+// Serves a copy of the site, changed by `change(folder)`, for the body; then takes it away.
+async function withCopyOfSite(change, body) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'fine-color-copy-'));
+  try {
+    for (const name of fs.readdirSync(siteFolder))
+      fs.copyFileSync(path.join(siteFolder, name), path.join(folder, name));
+    change(folder);
+    const copy = await serve(folder);
+    try {
+      return await body(copy);
+    } finally {
+      await copy.close();
+    }
+  } finally {
+    fs.rmSync(folder, {recursive: true, force: true});
+  }
+}
+
+// The site with the tests' build of the program in place of its own.
+function withSeam(folder) {
+  fs.copyFileSync(seamProgram, path.join(folder, 'fine-color.js'));
+  fs.copyFileSync(seamProgram.replace(/\.js$/, '.wasm'), path.join(folder, 'fine-color.wasm'));
+}
+
 const checks = [];
 function test(name, body) {
   checks.push({name, body});
@@ -202,6 +228,9 @@ for (const scale of [1, 2, 3]) {
       check((await caption(page)).title === kResult, 'a click outside the button changed the title');
       await expectCanvas(page, 'Picture2', scale, expected.pixels, 320, 237);
 
+      // The program that the site ships carries no test seam.
+      check(await page.evaluate(() => typeof Module._fine_color_fail_call) === 'undefined',
+            'the site\'s program carries the test seam');
       await noSecurityViolations(page);
       onlyOwnOrigin(page, server.origin);
       const errors = errorsOnConsole(page);
@@ -260,7 +289,7 @@ const faults = [
 ];
 for (const fault of faults) {
   test(`a failing ${fault.operation} shows the error dialog and the next click works`,
-       async ({browser, server}) => {
+       ({browser}) => withCopyOfSite(withSeam, async (server) => {
     const context = await browser.createBrowserContext();
     try {
       const page = await open(context, server.origin);
@@ -299,7 +328,7 @@ for (const fault of faults) {
     } finally {
       await context.close();
     }
-  });
+  }));
 }
 
 test('the security policy allows only the page\'s own origin and the compiling of its module', async ({browser, server}) => {
@@ -391,18 +420,9 @@ test('a browser without WebAssembly gets a sentence, and a program that fails to
           `without WebAssembly the page says ${JSON.stringify(status)}`);
 
     // The same site with its module missing.
-    const lacking = fs.mkdtempSync(path.join(os.tmpdir(), 'fine-color-lacking-'));
-    for (const name of fs.readdirSync(siteFolder)) {
-      if (name !== 'fine-color.wasm') fs.copyFileSync(path.join(siteFolder, name), path.join(lacking, name));
-    }
-    const lackingServer = await serve(lacking);
-    let broken;
-    try {
-      broken = await open(context, lackingServer.origin);
-    } finally {
-      await lackingServer.close();
-      fs.rmSync(lacking, {recursive: true, force: true});
-    }
+    const broken = await withCopyOfSite(
+        (folder) => fs.rmSync(path.join(folder, 'fine-color.wasm')),
+        (copy) => open(context, copy.origin));
     status = await broken.evaluate(() => ({
       state: document.documentElement.dataset.state,
       text: document.getElementById('status').textContent,
