@@ -13,12 +13,28 @@ add_executable(fine-color-widget-tests gui/form1_test.cpp)
 set_target_properties(fine-color-widget-tests PROPERTIES AUTOMOC ON)
 target_link_libraries(fine-color-widget-tests PRIVATE
   fine-color-app-with-seam fine-color-picture fine-color-forms-qt fine-color-test-support Qt6::Test)
-# The same suite runs again at a device pixel ratio of 2: the window scales as a whole, the
-# boxes keep their pixel scale, and every pixel is drawn sharp.
-foreach(scale 1 2)
-  add_test(NAME widget-tests-scale-${scale} COMMAND fine-color-widget-tests)
-  set_tests_properties(widget-tests-scale-${scale} PROPERTIES ENVIRONMENT
-    "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=${scale};XDG_RUNTIME_DIR=${CMAKE_CURRENT_BINARY_DIR}/runtime")
+# The same suite runs at every scale factor of the table, on a screen of 1920 × 1080 and on
+# one of 1024 × 768, each made by the offscreen platform: the window scales as a whole to the
+# factor that fits, the boxes keep their pixel scale, and every device pixel shows one pixel of
+# its picture. The tests work out what they expect from the screen they get.
+foreach(screen 1920x1080 1024x768)
+  string(REPLACE "x" ";" size ${screen})
+  list(GET size 0 width)
+  list(GET size 1 height)
+  set(config ${CMAKE_CURRENT_BINARY_DIR}/offscreen-${screen}.json)
+  file(WRITE ${config} "{\"screens\": [{\"name\": \"screen\", \"x\": 0, \"y\": 0, "
+    "\"width\": ${width}, \"height\": ${height}, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, "
+    "\"dpr\": 1}]}\n")
+  foreach(scale 1 1.25 1.5 2 3)
+    if(screen STREQUAL "1920x1080")
+      set(name widget-tests-scale-${scale})
+    else()
+      set(name widget-tests-${screen}-scale-${scale})
+    endif()
+    add_test(NAME ${name} COMMAND fine-color-widget-tests)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT
+      "QT_QPA_PLATFORM=offscreen:configfile=${config};QT_SCALE_FACTOR=${scale};XDG_RUNTIME_DIR=${CMAKE_CURRENT_BINARY_DIR}/runtime")
+  endforeach()
 endforeach()
 
 # End to end: the installed program in Xvfb under a window manager, driven with xdotool. The
@@ -27,7 +43,7 @@ endforeach()
 add_executable(fine-color-e2e-test e2e/e2e_test.cpp)
 set_target_properties(fine-color-e2e-test PROPERTIES AUTOMOC ON)
 target_link_libraries(fine-color-e2e-test PRIVATE
-  fine-color-picture fine-color-test-support Qt6::Test Qt6::Gui)
+  fine-color-forms fine-color-picture fine-color-test-support Qt6::Test Qt6::Gui)
 
 set(FINE_COLOR_STAGE ${CMAKE_BINARY_DIR}/stage)
 add_test(NAME install-to-stage
@@ -57,7 +73,7 @@ set_tests_properties(end-to-end PROPERTIES
 add_executable(fine-color-wine-e2e-test e2e/wine_e2e_test.cpp)
 set_target_properties(fine-color-wine-e2e-test PROPERTIES AUTOMOC ON)
 target_link_libraries(fine-color-wine-e2e-test PRIVATE
-  fine-color-picture fine-color-test-support Qt6::Test Qt6::Gui)
+  fine-color-forms fine-color-picture fine-color-test-support Qt6::Test Qt6::Gui)
 
 add_executable(fine-color-soak-test gui/soak_test.cpp)
 set_target_properties(fine-color-soak-test PROPERTIES AUTOMOC ON)

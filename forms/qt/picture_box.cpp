@@ -3,6 +3,7 @@
 #include <QFocusEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <cmath>
 
 #include "forms/qt/text.h"
 
@@ -19,9 +20,8 @@ PictureBoxWidget::PictureBoxWidget(PictureBoxCore& box, QWidget* parent)
   // The standard sunken window panel is as wide as the platform's frame on every side.
   Q_ASSERT(frameWidth() == kFrameWidth);
 
-  const PixelRect outer = toPixels(description.rect);
   const PixelSize inner = box.innerSize(kFrameWidth);
-  setGeometry(outer.left, outer.top, inner.width + 2 * kFrameWidth, inner.height + 2 * kFrameWidth);
+  layOut(Scale(), 1.0);
   image_ = QImage(inner.width, inner.height, QImage::Format_RGB32);
   // bits() detaches once here; image_ is never copied afterwards, so the pixels stay put.
   box.attach(reinterpret_cast<Pixel*>(image_.bits()),
@@ -29,8 +29,43 @@ PictureBoxWidget::PictureBoxWidget(PictureBoxCore& box, QWidget* parent)
              palette().color(QPalette::Button).rgb());
 }
 
+void PictureBoxWidget::layOut(Scale scale, qreal ratio) {
+  scale_ = scale;
+  // The device pixels of the layout at the factor, in the toolkit's logical pixels. The size of
+  // the inner area is rounded up, so that it is never smaller than the picture at the factor; what
+  // it has beyond shows the face colour. At the screen's own ratio both are the description's.
+  auto logical = [ratio, scale](int pixels) {
+    return static_cast<int>(std::lround(static_cast<double>(forms::scaled(pixels, scale)) / ratio));
+  };
+  auto covering = [ratio, scale](int pixels) {
+    return static_cast<int>(std::ceil(pixels * scale.value() / ratio - 1e-9));
+  };
+  const PixelRect outer = toPixels(box_.description().rect);
+  const PixelSize inner = box_.innerSize(kFrameWidth);
+  // The inner area lands where the layout puts it, and the frame, two logical pixels wide,
+  // goes around it.
+  setGeometry(logical(outer.left + kFrameWidth) - kFrameWidth,
+              logical(outer.top + kFrameWidth) - kFrameWidth,
+              covering(inner.width) + 2 * kFrameWidth, covering(inner.height) + 2 * kFrameWidth);
+  update();
+}
+
 void PictureBoxWidget::showChanged(const PixelRect& area) {
-  update(QRect(area.left, area.top, area.width, area.height).translated(contentsRect().topLeft()));
+  if (scale_.isOne() && devicePixelRatioF() == 1.0) {
+    update(
+        QRect(area.left, area.top, area.width, area.height).translated(contentsRect().topLeft()));
+    return;
+  }
+  // The logical pixels that cover the device pixels showing the changed pixels.
+  const qreal ratio = devicePixelRatioF();
+  auto logical = [this, ratio](int pixel, bool up) {
+    const double device = static_cast<double>(forms::firstShowing(pixel, scale_)) / ratio;
+    return static_cast<int>(up ? std::ceil(device) : std::floor(device));
+  };
+  const int left = logical(area.left, false), top = logical(area.top, false);
+  const int right = logical(area.left + area.width, true);
+  const int bottom = logical(area.top + area.height, true);
+  update(QRect(left, top, right - left, bottom - top).translated(contentsRect().topLeft()));
 }
 
 void PictureBoxWidget::focusInEvent(QFocusEvent* event) {
@@ -44,14 +79,38 @@ void PictureBoxWidget::focusOutEvent(QFocusEvent* event) {
 void PictureBoxWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QRect inner = contentsRect();
-  // Only the part of the image that needs it is copied; drawn at the display's pixel ratio,
-  // the image is scaled without smoothing, so its pixels stay sharp.
   const QRect target = event->rect() & inner;
-  if (!target.isEmpty()) {
-    painter.drawImage(target, image_, target.translated(-inner.topLeft()));
-  }
   if (event->rect() != target)
     drawFrame(&painter);
+  if (target.isEmpty())
+    return;
+  const QTransform toDevice = painter.deviceTransform();
+  if (scale_.isOne() && toDevice.type() <= QTransform::TxTranslate) {
+    // Only the part of the image that needs it is copied, pixel for pixel.
+    painter.drawImage(target, image_, target.translated(-inner.topLeft()));
+    return;
+  }
+  // In device pixels: those whose centres lie in the inner area show the image, each the
+  // colour of the one pixel that the scaling rule gives it, and the result is copied unchanged.
+  auto firstPixel = [](double edge) { return static_cast<int>(std::ceil(edge - 0.5)); };
+  const QPointF origin = toDevice.map(QPointF(inner.topLeft()));
+  const QPointF from = toDevice.map(QPointF(target.topLeft()));
+  const QPointF to = toDevice.map(QPointF(target.bottomRight() + QPoint(1, 1)));
+  const int originX = firstPixel(origin.x()), originY = firstPixel(origin.y());
+  const int left = firstPixel(from.x()), top = firstPixel(from.y());
+  const int width = firstPixel(to.x()) - left, height = firstPixel(to.y()) - top;
+  if (width <= 0 || height <= 0)
+    return;
+  QImage shown(width, height, QImage::Format_RGB32);
+  const auto* pixels = reinterpret_cast<const Pixel*>(image_.constBits());
+  drawScaled(PixelView{pixels, image_.bytesPerLine() / static_cast<qsizetype>(sizeof(Pixel)),
+                       image_.width(), image_.height()},
+             scale_, PixelRect{left - originX, top - originY, width, height},
+             reinterpret_cast<Pixel*>(shown.bits()),
+             shown.bytesPerLine() / static_cast<qsizetype>(sizeof(Pixel)),
+             palette().color(QPalette::Button).rgb());
+  painter.setWorldTransform(toDevice.inverted());
+  painter.drawImage(QPoint(left, top), shown);
 }
 
 }  // namespace forms::qt

@@ -3,13 +3,16 @@
 // The picture box on Qt: a sunken frame, two pixels wide, around an inner area that shows the
 // box's backing image. The image is a toolkit image whose pixels the shared picture box draws
 // into; the widget repaints from it, so a covered, minimised or restored box shows its drawing
-// again.
+// again. At a factor above 1 the image is shown by nearest neighbour in device pixels, as
+// forms/scaling.h says, fractional device pixel ratios included: every device pixel shows
+// exactly one pixel of the image, none blended.
 
 #include <QFrame>
 #include <QImage>
 
 #include "forms/description.h"
 #include "forms/picture_box.h"
+#include "forms/scaling.h"
 
 namespace forms::qt {
 
@@ -22,6 +25,12 @@ class PictureBoxWidget : public QFrame {
 
   PictureBoxCore& box() const { return box_; }
   const QImage& image() const { return image_; }
+  Scale scale() const { return scale_; }
+
+  // Puts the box at its place for the layout's factor, on a screen of that device pixel ratio:
+  // its rectangle scaled to device pixels and taken back to the toolkit's logical ones. At the
+  // screen's own ratio that is the description's rectangle.
+  void layOut(Scale scale, qreal ratio);
 
   // Asks for a repaint of the area of the inner area that drawing calls changed.
   void showChanged(const PixelRect& area);
@@ -36,6 +45,7 @@ class PictureBoxWidget : public QFrame {
 
  private:
   PictureBoxCore& box_;
+  Scale scale_;
   // The backing store, Format_RGB32, the size of the inner area. The shared box writes
   // straight into its pixels, so it is never shared with another QImage.
   QImage image_;

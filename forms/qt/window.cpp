@@ -5,7 +5,13 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
+#include <QWindow>
+#include <cmath>
+#include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -44,8 +50,6 @@ class ControlSteps {
     // Neither the default nor the cancel button: Return and Escape do not press it.
     button->setAutoDefault(false);
     button->setDefault(false);
-    const PixelRect r = toPixels(c.rect);
-    button->setGeometry(r.left, r.top, r.width, r.height);
     if (click)
       QObject::connect(button, &QPushButton::clicked, &window, click);
     describe(*button, c);
@@ -72,9 +76,6 @@ FormWindow::FormWindow(Form& form) : form_(form) {
   const WindowDescription& description = form.windowDescription();
   setObjectName(qstring(description.name));
   setWindowTitle(qstring(form.caption()));
-  // The client area's own geometry, not the frame's: its top left lands at the given place.
-  const PixelRect client = toPixels(description.clientRect);
-  setGeometry(client.left, client.top, client.width, client.height);
   if (description.icon != nullptr)
     setWindowIcon(makeIcon(description.icon()));
   setAccessibleDescription(qstring(description.accessibleDescription));
@@ -83,6 +84,7 @@ FormWindow::FormWindow(Form& form) : form_(form) {
   controls_.build(form, steps);
   form.realise(this);
 
+  place();
   capToScreens();
   auto watch = [this](QScreen* screen) {
     QObject::connect(screen, &QScreen::geometryChanged, this, &FormWindow::capToScreens);
@@ -99,6 +101,72 @@ FormWindow::FormWindow(Form& form) : form_(form) {
       Qt::QueuedConnection);
 }
 
+void FormWindow::place() {
+  const WindowDescription& description = form_.windowDescription();
+  const PixelRect client = toPixels(description.clientRect);
+  QScreen* screen = QGuiApplication::screenAt(QPoint(client.left, client.top));
+  if (screen == nullptr)
+    screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr)
+    return;
+  const qreal ratio = screen->devicePixelRatio();
+  auto device = [ratio](int logical) {
+    return static_cast<int>(std::lround(static_cast<double>(logical) * ratio));
+  };
+  // The frame as the window system draws it, known once the window is shown; none before.
+  const QMargins margins = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+  const FrameExtents frame{device(margins.left()), device(margins.top()), device(margins.right()),
+                           device(margins.bottom())};
+  const QRect available = screen->availableGeometry();
+  const PixelRect work{device(available.x()), device(available.y()), device(available.width()),
+                       device(available.height())};
+  const WindowPlacement placement = placeWindow(client, Scale::ofRatio(ratio), frame, work);
+  scale_ = placement.scale;
+
+  // The client area's own geometry, not the frame's: its top left lands at the place, in the
+  // toolkit's logical pixels.
+  auto logical = [ratio](std::int64_t pixels) {
+    return static_cast<int>(std::lround(static_cast<double>(pixels) / ratio));
+  };
+  const PixelRect& at = placement.client;
+  setGeometry(logical(at.left), logical(at.top), logical(at.width), logical(at.height));
+  for (const auto& c : controls_.inTabOrder()) {
+    if (c.box != nullptr) {
+      c.box->layOut(scale_, ratio);
+    } else {
+      const PixelRect r = scaled(toPixels(c.description->rect), scale_);
+      c.handle->setGeometry(logical(r.left), logical(r.top), logical(r.width), logical(r.height));
+    }
+  }
+}
+
+void FormWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (placedWithFrame_)
+    return;
+  if (windowHandle() != nullptr && !windowHandle()->frameMargins().isNull()) {
+    // The window system gave the window its frame at once.
+    placedWithFrame_ = true;
+    place();
+    return;
+  }
+  // The window system puts its frame around the window a moment after it is shown. Until it
+  // has, or for at most a second, the window looks again every 50 ms, and is then placed once
+  // more with the frame it has.
+  auto* timer = new QTimer(this);
+  auto tries = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, this, [this, timer, tries] {
+    const bool framed = windowHandle() != nullptr && !windowHandle()->frameMargins().isNull();
+    if (!framed && ++*tries < 20)
+      return;
+    timer->deleteLater();
+    placedWithFrame_ = true;
+    if (framed)
+      place();
+  });
+  timer->start(50);
+}
+
 void FormWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   const QSize capped = size().boundedTo(maximumSize());
@@ -107,8 +175,7 @@ void FormWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void FormWindow::capToScreens() {
-  const PixelRect client = toPixels(form_.windowDescription().clientRect);
-  QSize largest(client.width, client.height);
+  QSize largest = size();
   for (const QScreen* screen : QGuiApplication::screens())
     largest = largest.expandedTo(screen->size());
   setMaximumSize(largest);

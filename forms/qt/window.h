@@ -5,6 +5,12 @@
 // the events of its controls on the window object and does what the object asks of it: it shows
 // the title and what a handler drew, and it reports an error that left a handler, on standard
 // error and in a message box. It can grow no larger than the largest screen.
+//
+// The window is placed by the scaling rule of forms/scaling.h: at the screen's device pixel
+// ratio where the whole window, frame included, fits the work area, and at the largest factor
+// at which it fits otherwise, moved inside the work area. At the screen's own ratio its
+// geometry in the toolkit's logical pixels is exactly that of the description. Once the window
+// system has put its frame around it, the window is placed again with that frame.
 
 #include <QPushButton>
 #include <QWidget>
@@ -27,6 +33,8 @@ class FormWindow : public QWidget, public RealisedWindow {
   ~FormWindow() override;
 
   Form& form() const { return form_; }
+  // The factor of the layout, in device pixels per pixel of the description.
+  Scale scale() const { return scale_; }
   void open() override { show(); }
   PictureBoxWidget& pictureBox(std::string_view name) const;
   QPushButton& commandButton(std::string_view name) const;
@@ -43,11 +51,18 @@ class FormWindow : public QWidget, public RealisedWindow {
   // size beyond the cap is shrunk back at once.
   void resizeEvent(QResizeEvent* event) override;
 
+  void showEvent(QShowEvent* event) override;
+
+  // Places the window and its controls by the scaling rule, on the screen that the client
+  // area's place lies on, with the frame that the window system draws now.
+  void place();
   // Caps the window's size at the largest screen's, but never below its own size at start, so
   // that no resize from outside can make its backing store grow without bound.
   void capToScreens();
 
   Form& form_;
+  Scale scale_;
+  bool placedWithFrame_ = false;
   RealisedControls<QWidget*, PictureBoxWidget> controls_;  // Owned by Qt, as children.
 };
 

@@ -1,6 +1,7 @@
 #include "forms/win32/picture_box.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "forms/win32/text.h"
 
@@ -73,12 +74,13 @@ void PictureBoxWindow::layOut(DisplayMetrics display) {
   if (window_ == nullptr)
     return;
   // The inner area lands where the scaled layout puts it: the standard frame's width inside
-  // the control's scaled rectangle. A frame of another width grows or shrinks outwards.
+  // the control's rectangle, scaled, and it takes the device pixels that show every pixel of
+  // the image. A frame of another width grows or shrinks outwards.
   const PixelRect outer = toPixels(box_.description().rect);
-  const int s = scale_;
-  const RECT inner{s * (outer.left + kFrameWidth), s * (outer.top + kFrameWidth),
-                   s * (outer.left + kFrameWidth + size_.width),
-                   s * (outer.top + kFrameWidth + size_.height)};
+  const auto left = static_cast<LONG>(scaled(outer.left + kFrameWidth, scale_));
+  const auto top = static_cast<LONG>(scaled(outer.top + kFrameWidth, scale_));
+  const RECT inner{left, top, left + static_cast<LONG>(firstShowing(size_.width, scale_)),
+                   top + static_cast<LONG>(firstShowing(size_.height, scale_))};
   const RECT frame = frameAround(inner, kStyle, kExStyle, display.dpi);
   SetWindowPos(window_, nullptr, frame.left, frame.top, frame.right - frame.left,
                frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -97,8 +99,10 @@ PictureBoxWindow::~PictureBoxWindow() {
 void PictureBoxWindow::showChanged(const PixelRect& area) {
   if (window_ == nullptr)
     return;  // Gone with its parent: there is nothing left to show.
-  const RECT changed{area.left * scale_, area.top * scale_, (area.left + area.width) * scale_,
-                     (area.top + area.height) * scale_};
+  // The device pixels that show the changed pixels.
+  auto device = [this](int pixel) { return static_cast<LONG>(firstShowing(pixel, scale_)); };
+  const RECT changed{device(area.left), device(area.top), device(area.left + area.width),
+                     device(area.top + area.height)};
   InvalidateRect(window_, &changed, FALSE);
 }
 
@@ -133,28 +137,38 @@ LRESULT PictureBoxWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) 
 }
 
 void PictureBoxWindow::paint(HDC dc, const RECT& area) const {
-  // The image's pixels that the area touches, and the device pixels they cover.
-  const int s = scale_;
-  const int left = std::max(0L, area.left) / s;
-  const int top = std::max(0L, area.top) / s;
-  const int right = std::min<long>(size_.width, (area.right + s - 1) / s);
-  const int bottom = std::min<long>(size_.height, (area.bottom + s - 1) / s);
-  if (left >= right || top >= bottom)
+  // The device pixels of the area that show the image, which covers the whole client area.
+  RECT client;
+  GetClientRect(window_, &client);
+  RECT part;
+  if (!IntersectRect(&part, &area, &client))
     return;
+  const int width = part.right - part.left, height = part.bottom - part.top;
 
-  const MemoryDc source(CreateCompatibleDC(dc));
-  if (!source)
-    return;  // Nothing can be shown now; the next paint tries again.
-  const Selected selected(source.get(), bitmap_.get());
-  if (s == 1) {
-    BitBlt(dc, left, top, right - left, bottom - top, source.get(), left, top, SRCCOPY);
-  } else {
-    // Each pixel becomes a square of s × s device pixels: no smoothing.
-    const int previousMode = SetStretchBltMode(dc, COLORONCOLOR);
-    StretchBlt(dc, left * s, top * s, (right - left) * s, (bottom - top) * s, source.get(), left,
-               top, right - left, bottom - top, SRCCOPY);
-    SetStretchBltMode(dc, previousMode);
+  if (scale_.isOne()) {
+    const MemoryDc source(CreateCompatibleDC(dc));
+    if (!source)
+      return;  // Nothing can be shown now; the next paint tries again.
+    const Selected selected(source.get(), bitmap_.get());
+    BitBlt(dc, part.left, part.top, width, height, source.get(), part.left, part.top, SRCCOPY);
+    return;
   }
+  // Each device pixel takes the colour of the image's pixel that it shows, by the one rule of
+  // every realisation, and the result is copied unchanged.
+  std::vector<Pixel> scaledPixels(static_cast<std::size_t>(width) * height);
+  const PictureBoxCore& box = box_;
+  drawScaled(PixelView{box.pixels(), box.stride(), size_.width, size_.height}, scale_,
+             PixelRect{part.left, part.top, width, height}, scaledPixels.data(), width,
+             facePixel());
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // Top-down.
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  SetDIBitsToDevice(dc, part.left, part.top, static_cast<DWORD>(width), static_cast<DWORD>(height),
+                    0, 0, 0, static_cast<UINT>(height), scaledPixels.data(), &info, DIB_RGB_COLORS);
 }
 
 }  // namespace forms::win32

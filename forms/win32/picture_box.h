@@ -4,8 +4,9 @@
 // standard sunken frame, two pixels wide, around a client area that is the box's inner area.
 // The backing image is a 32-bit device-independent bitmap (a DIB section) whose pixels the
 // shared picture box draws into; the window repaints from it, so a covered, minimised or
-// restored box shows its drawing again. At a display scale above 1 every pixel of the image
-// covers a square of scale × scale device pixels, copied without smoothing.
+// restored box shows its drawing again. At a factor above 1 the image is shown by nearest
+// neighbour, as forms/scaling.h says: every device pixel shows exactly one pixel of the image,
+// none blended, and at a whole factor every pixel is a sharp square of factor × factor.
 
 #include <string_view>
 
@@ -31,10 +32,10 @@ class PictureBoxWindow {
   PictureBoxCore& box() const { return box_; }
   HWND handle() const { return window_; }
   HBITMAP bitmap() const { return bitmap_.get(); }
-  int scale() const { return scale_; }
+  Scale scale() const { return scale_; }
 
   // Puts the window at its place in the parent for the display: the inner area scaled by the
-  // display's factor, and the system's frame at the display's DPI around it.
+  // layout's factor, and the system's frame at the display's DPI around it.
   void layOut(DisplayMetrics display);
 
   // Asks for a repaint of the area of the inner area that drawing calls changed.
@@ -46,7 +47,7 @@ class PictureBoxWindow {
   void paint(HDC dc, const RECT& area) const;
 
   PictureBoxCore& box_;
-  int scale_ = 1;
+  Scale scale_;
   HWND window_ = nullptr;  // Destroyed with its parent, or by this object if it is still there.
   GdiObject<HBITMAP> bitmap_;
   PixelSize size_{};  // The image's size, in pixels of the inner area.

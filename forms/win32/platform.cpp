@@ -20,6 +20,8 @@ Call lookUp(const char* name) {
 
 using AdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
 using DpiForWindow = UINT(WINAPI*)(HWND);
+using ParametersForDpi = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);
+using MetricsForDpi = int(WINAPI*)(int, UINT);
 
 // The frame for a given DPI. Without it, the plain call gives the frame at the system's DPI,
 // the only DPI that a window has there.
@@ -30,6 +32,17 @@ AdjustForDpi adjustForDpi() {
 
 DpiForWindow dpiForWindow() {
   static const auto call = lookUp<DpiForWindow>("GetDpiForWindow");
+  return call;
+}
+
+// The system's settings, its fonts among them, and its metrics, at a given DPI.
+ParametersForDpi parametersForDpi() {
+  static const auto call = lookUp<ParametersForDpi>("SystemParametersInfoForDpi");
+  return call;
+}
+
+MetricsForDpi metricsForDpi() {
+  static const auto call = lookUp<MetricsForDpi>("GetSystemMetricsForDpi");
   return call;
 }
 
@@ -59,8 +72,72 @@ UINT windowDpi(HWND window) {
   return dpi != 0 ? dpi : systemDpi();
 }
 
-int displayScale(UINT dpi) {
-  return dpi < kBaseDpi ? 1 : static_cast<int>(dpi / kBaseDpi);
+Scale displayScale(UINT dpi) {
+  return Scale::ofDpi(dpi);
+}
+
+FrameExtents frameExtents(DWORD style, DWORD exStyle, UINT dpi) {
+  const RECT frame = frameAround(RECT{0, 0, 0, 0}, style, exStyle, dpi);
+  return {-frame.left, -frame.top, frame.right, frame.bottom};
+}
+
+PixelRect workAreaOf(HMONITOR monitor) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  RECT work{};
+  if (monitor == nullptr || !GetMonitorInfoW(monitor, &info)) {
+    // Without the monitor's, the primary monitor's work area, and without that the screen.
+    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0))
+      work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  } else {
+    work = info.rcWork;
+  }
+  return {work.left, work.top, work.right - work.left, work.bottom - work.top};
+}
+
+NONCLIENTMETRICSW nonClientMetrics(UINT dpi) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  const ParametersForDpi forDpi = parametersForDpi();
+  if (forDpi != nullptr && forDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi))
+    return metrics;
+  // The settings at the system's DPI, their fonts scaled to the one asked for.
+  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+    throwLastError("the system's fonts cannot be read");
+  const int system = static_cast<int>(systemDpi());
+  for (LOGFONTW* font : {&metrics.lfMessageFont, &metrics.lfCaptionFont})
+    font->lfHeight = MulDiv(font->lfHeight, static_cast<int>(dpi), system);
+  return metrics;
+}
+
+int systemMetric(int index, UINT dpi) {
+  const MetricsForDpi forDpi = metricsForDpi();
+  return forDpi != nullptr ? forDpi(index, dpi)
+                           : MulDiv(GetSystemMetrics(index), static_cast<int>(dpi),
+                                    static_cast<int>(systemDpi()));
+}
+
+LOGFONTW messageFont(UINT dpi) {
+  return nonClientMetrics(dpi).lfMessageFont;
+}
+
+int widthForTitle(std::wstring_view title, UINT dpi) {
+  const NONCLIENTMETRICSW metrics = nonClientMetrics(dpi);
+  const GdiObject<HFONT> font(CreateFontIndirectW(&metrics.lfCaptionFont));
+  const HDC screen = GetDC(nullptr);
+  if (!font || screen == nullptr) {
+    if (screen != nullptr)
+      ReleaseDC(nullptr, screen);
+    return 0;
+  }
+  const HGDIOBJ previous = SelectObject(screen, font.get());
+  SIZE text{};
+  GetTextExtentPoint32W(screen, title.data(), static_cast<int>(title.size()), &text);
+  SelectObject(screen, previous);
+  ReleaseDC(nullptr, screen);
+  const int border = systemMetric(SM_CXSIZEFRAME, dpi) + systemMetric(SM_CXPADDEDBORDER, dpi);
+  return text.cx + 2 * border + systemMetric(SM_CXSMICON, dpi) + 3 * systemMetric(SM_CXSIZE, dpi) +
+         4 * systemMetric(SM_CXEDGE, dpi);
 }
 
 Pixel facePixel() {

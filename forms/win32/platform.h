@@ -19,9 +19,12 @@
 #undef RGB
 
 #include <memory>
+#include <string_view>
 #include <type_traits>
 
 #include "forms/colour.h"
+#include "forms/description.h"
+#include "forms/scaling.h"
 
 namespace forms::win32 {
 
@@ -54,11 +57,29 @@ namespace forms::win32 {
 // at that DPI.
 RECT frameAround(const RECT& client, DWORD style, DWORD exStyle, UINT dpi);
 
-// The DPI that a window is laid out for, and the whole-number factor by which it scales.
+// The DPI that a window is shown at, whose frames the system draws, and the factor by which
+// its layout scales there: DPI / 96, or less where the window would not fit the work area.
 struct DisplayMetrics {
   UINT dpi;
-  int scale;
+  Scale scale;
 };
+
+// How far the frame of a window of that style reaches beyond its client area at that DPI.
+FrameExtents frameExtents(DWORD style, DWORD exStyle, UINT dpi);
+
+// The work area of a monitor, as a rectangle of the screen.
+PixelRect workAreaOf(HMONITOR monitor);
+
+// The system's metrics of window parts and its fonts, at that DPI.
+NONCLIENTMETRICSW nonClientMetrics(UINT dpi);
+int systemMetric(int index, UINT dpi);
+
+// The font of message boxes and controls, as the system gives it at that DPI.
+LOGFONTW messageFont(UINT dpi);
+
+// The width of a window whose title bar shows the whole title: the title in the caption font,
+// and the frame, the icon and the three buttons of the title bar, at that DPI.
+int widthForTitle(std::wstring_view title, UINT dpi);
 
 // The DPI of the screen the program runs on, as the system reports it to a DPI-aware program.
 UINT systemDpi();
@@ -67,9 +88,8 @@ UINT systemDpi();
 // scale, the system's otherwise.
 UINT windowDpi(HWND window);
 
-// The whole-number factor by which the window scales at that DPI: 1 up to 191, 2 from 192 and
-// so on. Every pixel of a picture then covers a square of factor × factor device pixels.
-int displayScale(UINT dpi);
+// The display's true scale at that DPI: DPI / 96, fractions included.
+Scale displayScale(UINT dpi);
 
 // The system's face colour as a pixel of a backing image.
 Pixel facePixel();

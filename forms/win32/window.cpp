@@ -1,5 +1,7 @@
 #include "forms/win32/window.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <set>
@@ -104,10 +106,6 @@ Icon makeIcon(const IconImage& image) {
   return Icon(CreateIconIndirect(&info));
 }
 
-DisplayMetrics displayAt(UINT dpi) {
-  return {dpi, displayScale(dpi)};
-}
-
 // The top-left corner of the window that a WM_DPICHANGED suggests. The system sends that
 // message with a rectangle of its own; one that another program sends may carry any value,
 // so the rectangle is copied only if it can be read, and used only if its corner lies on the
@@ -127,6 +125,26 @@ std::optional<POINT> suggestedCorner(LPARAM lParam) {
       !PtInRect(&desktop, corner))
     return std::nullopt;
   return corner;
+}
+
+// The structure that a message's lParam points to, and writing it back: the system sends such
+// a message with a structure of its own, but one that another program posts may carry any
+// value, so the structure is read and written only where it can be.
+template <class Structure>
+std::optional<Structure> readParameter(LPARAM lParam) {
+  Structure value{};
+  SIZE_T read = 0;
+  if (!ReadProcessMemory(GetCurrentProcess(), reinterpret_cast<const void*>(lParam), &value,
+                         sizeof value, &read) ||
+      read != sizeof value)
+    return std::nullopt;
+  return value;
+}
+template <class Structure>
+void writeParameter(LPARAM lParam, const Structure& value) {
+  SIZE_T written = 0;
+  WriteProcessMemory(GetCurrentProcess(), reinterpret_cast<void*>(lParam), &value, sizeof value,
+                     &written);
 }
 
 }  // namespace
@@ -162,7 +180,10 @@ FormWindow::FormWindow(Form& form, std::string_view programName)
   try {
     createIcons();
     createControls();
-    layOut(displayAt(windowDpi(window_)));
+    // The monitor that the client area's place in the description lies on.
+    const PixelRect client = toPixels(form.windowDescription().clientRect);
+    layOut(windowDpi(window_),
+           MonitorFromPoint(POINT{client.left, client.top}, MONITOR_DEFAULTTOPRIMARY));
   } catch (...) {
     destroying_ = true;
     DestroyWindow(window_);
@@ -171,15 +192,25 @@ FormWindow::FormWindow(Form& form, std::string_view programName)
   form.realise(this);
 }
 
-void FormWindow::layOut(DisplayMetrics display, const POINT* moveTo) {
-  display_ = display;
-  const int s = display.scale;
-  const PixelRect client = toPixels(form_.windowDescription().clientRect);
-  const RECT clientRect{s * client.left, s * client.top, s * (client.left + client.width),
-                        s * (client.top + client.height)};
-  RECT frame = frameAround(clientRect, kFormStyle, kFormExStyle, display.dpi);
-  if (moveTo != nullptr)
-    OffsetRect(&frame, moveTo->x - frame.left, moveTo->y - frame.top);
+WindowPlacement FormWindow::placementAt(UINT dpi, HMONITOR monitor) const {
+  return placeWindow(toPixels(form_.windowDescription().clientRect), displayScale(dpi),
+                     frameExtents(kFormStyle, kFormExStyle, dpi), workAreaOf(monitor));
+}
+
+void FormWindow::layOut(UINT dpi, HMONITOR monitor, const POINT* suggested) {
+  WindowPlacement placement = placementAt(dpi, monitor);
+  if (suggested != nullptr) {
+    // The window's top left where the system suggests, as long as the window stays inside.
+    const FrameExtents frame = frameExtents(kFormStyle, kFormExStyle, dpi);
+    placement.client = keptInside({suggested->x + frame.left, suggested->y + frame.top,
+                                   placement.client.width, placement.client.height},
+                                  frame, workAreaOf(monitor));
+  }
+  display_ = {dpi, placement.scale};
+  const Scale s = placement.scale;
+  const PixelRect& c = placement.client;
+  const RECT clientRect{c.left, c.top, c.left + c.width, c.top + c.height};
+  const RECT frame = frameAround(clientRect, kFormStyle, kFormExStyle, dpi);
   SetWindowPos(window_, nullptr, frame.left, frame.top, frame.right - frame.left,
                frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
   // The frame that the system draws may differ from the computed one, as that of a window
@@ -189,32 +220,27 @@ void FormWindow::layOut(DisplayMetrics display, const POINT* moveTo) {
   GetClientRect(window_, &got);
   POINT origin{0, 0};
   ClientToScreen(window_, &origin);
-  const int dx = (clientRect.right - clientRect.left) - got.right;
-  const int dy = (clientRect.bottom - clientRect.top) - got.bottom;
-  const int mx = moveTo != nullptr ? 0 : clientRect.left - origin.x;
-  const int my = moveTo != nullptr ? 0 : clientRect.top - origin.y;
+  const int dx = c.width - got.right, dy = c.height - got.bottom;
+  const int mx = c.left - origin.x, my = c.top - origin.y;
   if (dx != 0 || dy != 0 || mx != 0 || my != 0) {
     SetWindowPos(window_, nullptr, frame.left + mx, frame.top + my, frame.right - frame.left + dx,
                  frame.bottom - frame.top + dy, SWP_NOZORDER | SWP_NOACTIVATE);
   }
+  // A system that draws a frame other than the one it reported, as one at an absurd DPI does,
+  // may still have put part of the window outside the work area: it is cut to it.
+  cutToWorkArea(workAreaOf(monitor));
 
-  // The platform's font for controls, kept in proportion to the layout's scale.
-  GdiObject<HFONT> scaledFont;
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof metrics;
-  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-    LOGFONTW font = metrics.lfMessageFont;
-    font.lfHeight =
-        MulDiv(font.lfHeight, s * USER_DEFAULT_SCREEN_DPI, static_cast<int>(systemDpi()));
-    scaledFont.reset(CreateFontIndirectW(&font));
-  }
+  // The system's font for controls at the DPI that the layout's factor stands for: at the
+  // display's true scale, the font of the display's DPI.
+  LOGFONTW font = messageFont(static_cast<UINT>(s.dpi()));
+  GdiObject<HFONT> scaledFont(CreateFontIndirectW(&font));
 
   for (const Controls::Control& c : controls_.inTabOrder()) {
     if (c.box != nullptr) {
-      c.box->layOut(display);
+      c.box->layOut(display_);
     } else {
-      const PixelRect r = toPixels(c.description->rect);
-      SetWindowPos(c.handle, nullptr, s * r.left, s * r.top, s * r.width, s * r.height,
+      const PixelRect r = scaled(toPixels(c.description->rect), s);
+      SetWindowPos(c.handle, nullptr, r.left, r.top, r.width, r.height,
                    SWP_NOZORDER | SWP_NOACTIVATE);
     }
     if (scaledFont)
@@ -223,6 +249,20 @@ void FormWindow::layOut(DisplayMetrics display, const POINT* moveTo) {
   // The font that the controls used before goes only now that none uses it.
   if (scaledFont)
     font_ = std::move(scaledFont);
+}
+
+void FormWindow::cutToWorkArea(const PixelRect& work) {
+  RECT whole;
+  if (!GetWindowRect(window_, &whole))
+    return;
+  const LONG width = std::min<LONG>(whole.right - whole.left, work.width);
+  const LONG height = std::min<LONG>(whole.bottom - whole.top, work.height);
+  const LONG left = std::clamp<LONG>(whole.left, work.left, work.left + work.width - width);
+  const LONG top = std::clamp<LONG>(whole.top, work.top, work.top + work.height - height);
+  if (left != whole.left || top != whole.top || width != whole.right - whole.left ||
+      height != whole.bottom - whole.top) {
+    SetWindowPos(window_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
 }
 
 FormWindow::~FormWindow() {
@@ -309,6 +349,9 @@ std::vector<HWND> FormWindow::tabOrder() const {
 void FormWindow::open() {
   // The lowest tab index has the focus when the window opens (ControlSteps::focusFirst).
   ShowWindow(window_, SW_SHOWNORMAL);
+  // A system whose frame at its DPI leaves no room for the client area may move the window
+  // as it shows it; the window is brought back inside the work area.
+  cutToWorkArea(workAreaOf(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST)));
   UpdateWindow(window_);
   if (lastFocus_ != nullptr && GetActiveWindow() == window_)
     SetFocus(lastFocus_);
@@ -376,12 +419,39 @@ LRESULT FormWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (lastFocus_ != nullptr)
         SetFocus(lastFocus_);
       return 0;
+    case WM_GETMINMAXINFO: {
+      // The smallest size that the system lets a window take grows with the DPI; at an absurd
+      // DPI it is larger than the screen. It is capped at the work area, so that the window
+      // can always be brought inside it.
+      std::optional<MINMAXINFO> limits = readParameter<MINMAXINFO>(lParam);
+      if (!limits)
+        return 0;
+      DefWindowProcW(window_, message, wParam, reinterpret_cast<LPARAM>(&*limits));
+      const PixelRect work = workAreaOf(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST));
+      limits->ptMinTrackSize.x = std::min<LONG>(limits->ptMinTrackSize.x, work.width);
+      limits->ptMinTrackSize.y = std::min<LONG>(limits->ptMinTrackSize.y, work.height);
+      writeParameter(lParam, *limits);
+      return 0;
+    }
+    case WM_GETDPISCALEDSIZE: {
+      // Before the system suggests a place at a new DPI, it asks for the size the window takes
+      // there: the size by the same rule, on the monitor that the window is on now.
+      const auto dpi = static_cast<UINT>(wParam);
+      const FrameExtents frame = frameExtents(kFormStyle, kFormExStyle, dpi);
+      const WindowPlacement placement =
+          placementAt(dpi, MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST));
+      if (!readParameter<SIZE>(lParam))
+        return FALSE;
+      writeParameter(lParam, SIZE{placement.client.width + frame.left + frame.right,
+                                  placement.client.height + frame.top + frame.bottom});
+      return TRUE;
+    }
     case WM_DPICHANGED: {
       // Moved to a monitor of another scale: the window lays itself out for it, where the
-      // system suggests. A suggestion that cannot be read, or that is off the desktop, is
-      // not the system's, and changes nothing.
+      // system suggests, fitted to that monitor's work area. A suggestion that cannot be read,
+      // or that is off the desktop, is not the system's, and changes nothing.
       if (const std::optional<POINT> at = suggestedCorner(lParam))
-        layOut(displayAt(LOWORD(wParam)), &*at);
+        layOut(LOWORD(wParam), MonitorFromPoint(*at, MONITOR_DEFAULTTONEAREST), &*at);
       return 0;
     }
     case WM_DESTROY:
@@ -395,7 +465,40 @@ LRESULT FormWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 Status FormWindow::showCaption(std::string_view text) {
-  return SetWindowTextW(window_, wide(text).c_str()) ? kOk : kFailed;
+  const std::wstring title = wide(text);
+  if (!SetWindowTextW(window_, title.c_str()))
+    return kFailed;
+  try {
+    widenForTitle(title);
+  } catch (...) {
+    // The title is shown all the same, if cut.
+  }
+  return kOk;
+}
+
+void FormWindow::widenForTitle(std::wstring_view title) {
+  RECT whole;
+  if (!GetWindowRect(window_, &whole))
+    return;
+  const int needed = widthForTitle(title, display_.dpi);
+  const int width = whole.right - whole.left;
+  if (needed <= width)
+    return;
+  // The window grows to the right, by no more than the work area allows, and moves left if
+  // it must; the controls stay where they are.
+  RECT client;
+  GetClientRect(window_, &client);
+  POINT origin{0, 0};
+  ClientToScreen(window_, &origin);
+  const FrameExtents frame{origin.x - whole.left, origin.y - whole.top,
+                           whole.right - origin.x - client.right,
+                           whole.bottom - origin.y - client.bottom};
+  const PixelRect work = workAreaOf(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST));
+  const int grown = std::min(needed, std::max(width, work.width)) - width;
+  const PixelRect at =
+      keptInside({origin.x, origin.y, client.right + grown, client.bottom}, frame, work);
+  SetWindowPos(window_, nullptr, at.left - frame.left, at.top - frame.top, width + grown,
+               whole.bottom - whole.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void FormWindow::showChanged(PictureBoxCore& box, const PixelRect& area) {

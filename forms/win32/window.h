@@ -7,9 +7,10 @@
 // drew, and it reports an error that left a handler, on standard error where one is attached
 // and in a modal message box.
 //
-// The window lays itself out for its DPI: at 96 DPI its geometry is exactly that of the
-// description, and at a higher DPI every position and size is multiplied by the whole-number
-// factor that the DPI allows. It lays itself out again when the system tells it that its DPI
+// The window lays itself out for its DPI by the scaling rule of forms/scaling.h: at 96 DPI its
+// geometry is exactly that of the description; at a higher DPI every position and size is
+// scaled by DPI / 96, or by less where the window would not fit the work area, and the window
+// lies inside the work area. It lays itself out again when the system tells it that its DPI
 // has changed, as when it is moved to a monitor of another scale.
 
 #include <memory>
@@ -68,20 +69,27 @@ class FormWindow final : public RealisedWindow {
   LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void createControls();
   void createIcons();
-  // Gives the window and its controls their places and sizes for the display. With `moveTo`,
-  // the window's top left goes there; otherwise the client area goes to its place in the
-  // description.
-  void layOut(DisplayMetrics display, const POINT* moveTo = nullptr);
+  // Where the window goes at that DPI on that monitor, and at what factor.
+  WindowPlacement placementAt(UINT dpi, HMONITOR monitor) const;
+  // Gives the window and its controls their places and sizes at the DPI, fitted to the work
+  // area of the monitor. With `suggested`, the window's top left goes there, as far as the
+  // work area allows; otherwise the client area goes to its place in the description, scaled.
+  void layOut(UINT dpi, HMONITOR monitor, const POINT* suggested = nullptr);
+  // Moves the whole window inside the work area, and cuts it to it where it is larger.
+  void cutToWorkArea(const PixelRect& work);
   // Moves the focus to the next control in tab order, or the previous one.
   void moveFocus(bool backwards);
 
   Status showCaption(std::string_view text) override;
+  // Widens the window, as far as the work area allows, so that its title bar shows the whole
+  // title in the system's caption font; the controls stay where they are.
+  void widenForTitle(std::wstring_view title);
   void showChanged(PictureBoxCore& box, const PixelRect& area) override;
   void reportError(const ErrorReport& report) override;
 
   Form& form_;
   std::string programName_;
-  DisplayMetrics display_{USER_DEFAULT_SCREEN_DPI, 1};
+  DisplayMetrics display_{USER_DEFAULT_SCREEN_DPI, Scale()};
   HWND window_ = nullptr;
   bool destroying_ = false;
   HWND lastFocus_ = nullptr;  // The control that had the focus when the window was deactivated.

@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QTest>
 #include <QThread>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include <unistd.h>
@@ -134,7 +136,8 @@ class EndToEndTest : public QObject {
     if (QTest::currentTestFailed())
       return;
     // Wait for the first frame: Picture1 shows the picture.
-    const bool shown = waitFor([&] { return testsupport::showsPicture(screenshot(), kClient, 1); });
+    const bool shown =
+        waitFor([&] { return testsupport::showsPicture(screenshot(), kClient, forms::Scale()); });
     if (!shown)
       screenshot().save(QDir::temp().filePath("fine-color-e2e-failure.png"));
     QVERIFY2(shown, "Picture1 never shows the picture (screenshot: fine-color-e2e-failure.png)");
@@ -202,7 +205,8 @@ class EndToEndTest : public QObject {
   void verifyResultOnScreen() {
     QVERIFY2(waitFor([&] { return title() == kResult; }), qPrintable("title: " + title()));
     QString why;
-    QVERIFY2(testsupport::showsResult(screenshot(), kClient, 1, &why), qPrintable(why));
+    QVERIFY2(testsupport::showsResult(screenshot(), kClient, forms::Scale(), &why),
+             qPrintable(why));
   }
 
  private slots:
@@ -213,7 +217,9 @@ class EndToEndTest : public QObject {
                                "QT_FATAL_WARNINGS", "QT_FATAL_CRITICALS", "QT_STYLE_OVERRIDE"})
         x->environment().remove(name);
     }
-    QString failure = x_.start();
+    // The screen is 1024 × 768 unless FINE_COLOR_TEST_SCREEN names another, such as
+    // 1920x1080x24; the tests hold on either.
+    QString failure = x_.start(qEnvironmentVariable("FINE_COLOR_TEST_SCREEN", "1024x768x24"));
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     failure = eightBitX_.start(QStringLiteral("1024x768x8"), false);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
@@ -243,7 +249,7 @@ class EndToEndTest : public QObject {
                  info.contains("Height: 504"),
              qPrintable(info));
     // Picture2 is blank: one colour throughout.
-    QVERIFY(testsupport::showsBlank(screenshot(), kClient, 1));
+    QVERIFY(testsupport::showsBlank(screenshot(), kClient, forms::Scale()));
   }
 
   void clickShowsTheResultAndSurvivesMinimising() {
@@ -508,7 +514,8 @@ class EndToEndTest : public QObject {
                return !window_.isEmpty();
              }),
              "no window");
-    QVERIFY(waitFor([&] { return testsupport::showsPicture(screenshot(), kClient, 1); }));
+    QVERIFY(
+        waitFor([&] { return testsupport::showsPicture(screenshot(), kClient, forms::Scale()); }));
     click(kButtonCentre);
     QVERIFY2(waitFor([&] { return title() == kResult; }), qPrintable("title: " + title()));
     run("wmctrl", {"-i", "-c", window_});
@@ -575,7 +582,9 @@ class EndToEndTest : public QObject {
              error.constData());
   }
 
-  // A scale within the range starts, and the whole window is scaled.
+  // A scale within the range starts, and the whole window is scaled: at twice the size where
+  // the screen has room, and otherwise at the largest factor at which the whole window, the
+  // window manager's frame included, fits the screen.
   void aGoodScaleFactorStarts() {
     QProcessEnvironment env = x_.environment();
     env.insert("QT_SCALE_FACTOR", "2");
@@ -585,7 +594,27 @@ class EndToEndTest : public QObject {
       return;
     // The watcher that the failed starts rely on sees this window.
     QVERIFY(mapWatch_.windowsMappedSinceTheLastMark() >= 1);
-    QCOMPARE(clientOnScreen().width(), 2 * 422);
+    const QSize screen = screenshot().size();
+    QMargins frame;
+    auto expectedWidth = [&] {
+      const QStringList extents = run("xprop", {"-id", window_, "_NET_FRAME_EXTENTS"})
+                                      .section('=', 1)
+                                      .split(',', Qt::SkipEmptyParts);
+      if (extents.size() != 4)
+        return -1;
+      frame =
+          QMargins(extents[0].toInt(), extents[2].toInt(), extents[1].toInt(), extents[3].toInt());
+      const double factor =
+          std::max(1.0, std::min({2.0, double(screen.width() - frame.left() - frame.right()) / 422,
+                                  double(screen.height() - frame.top() - frame.bottom()) / 504}));
+      // In whole logical pixels of the toolkit, two device pixels each.
+      return 2 * int(std::lround(std::floor(422 * factor + 0.5) / 2));
+    };
+    QVERIFY2(waitFor([&] { return clientOnScreen().width() == expectedWidth(); }),
+             qPrintable(QStringLiteral("%1 wide, %2 expected")
+                            .arg(clientOnScreen().width())
+                            .arg(expectedWidth())));
+    QVERIFY(QRect(QPoint(0, 0), screen).contains(clientOnScreen().marginsAdded(frame)));
     QCOMPARE(title(), QStringLiteral("Form1"));
   }
 
@@ -596,7 +625,8 @@ class EndToEndTest : public QObject {
     const long before = testsupport::residentKiB(program_->processId());
     QVERIFY(before > 0);
     xdotool({"windowsize", window_, "65535", "65535"});
-    QVERIFY2(waitFor([&] { return clientOnScreen().size() == QSize(1024, 768); }),
+    const QSize screen = screenshot().size();
+    QVERIFY2(waitFor([&] { return clientOnScreen().size() == screen; }),
              qPrintable(run("xwininfo", {"-id", window_})));
     QThread::msleep(500);  // Time to grow, if it still could.
     const long after = testsupport::residentKiB(program_->processId());

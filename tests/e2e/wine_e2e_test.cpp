@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <cstdio>
 #include <memory>
 
 #include "tests/support/form1_on_screen.h"
@@ -27,9 +28,15 @@ using testsupport::waitFor;
 
 const QString kResult = QString::fromUtf8(testsupport::kResultTitle);
 
+using forms::Scale;
+
 // Where the client area lies on the screen at a scale of 1.
 const QPoint kClient(122, 46);
 const QSize kClientSize(422, 504);
+
+QSize scaledSize(QSize size, Scale scale) {
+  return QSize(int(forms::scaled(size.width(), scale)), int(forms::scaled(size.height(), scale)));
+}
 
 // Where Wine reads the screen's DPI for the programs it starts.
 const QString kDesktopKey = QStringLiteral("HKCU\\Control Panel\\Desktop");
@@ -43,12 +50,13 @@ class WineEndToEndTest : public QObject {
   testsupport::XSession x_;
   std::unique_ptr<QProcess> program_;
   QString window_;
-  int scale_ = 1;
+  Scale display_;  // The display's true scale, as the DPI sets it.
+  Scale scale_;    // The factor of the window's layout, as its size shows it.
 
   QString xdotool(const QStringList& arguments) { return x_.xdotool(arguments); }
   QString title() { return x_.title(window_); }
   QImage screenshot() { return x_.screenshot(); }
-  QPoint client() const { return kClient * scale_; }
+  QPoint client() { return x_.geometry(window_).topLeft(); }
 
   // Runs a program under Wine to its end, with the arguments, as a person would in a terminal.
   int wine(const QStringList& arguments, QByteArray* output = nullptr,
@@ -74,7 +82,19 @@ class WineEndToEndTest : public QObject {
                                  : wine({"reg", "add", kDesktopKey, "/v", "LogPixels", "/t",
                                          "REG_DWORD", "/d", QString::number(dpi), "/f"});
     QVERIFY2(status == 0 || dpi == 96, "the DPI cannot be set in the registry");
-    scale_ = dpi / 96;
+    display_ = Scale::ofDpi(dpi);
+  }
+
+  // The factor of the window's layout, from the size of its client area: the display's scale
+  // where the window is that size at it, and otherwise the factor to which one of its sides
+  // was fitted. The other side must then be that factor's too.
+  Scale factorOf(QSize client) const {
+    if (client == scaledSize(kClientSize, display_))
+      return display_;
+    const Scale byHeight(client.height(), kClientSize.height());
+    if (scaledSize(kClientSize, byHeight) == client)
+      return byHeight;
+    return Scale(client.width(), kClientSize.width());
   }
 
   void startProgram() {
@@ -88,6 +108,7 @@ class WineEndToEndTest : public QObject {
                return !window_.isEmpty();
              }),
              "the window never shows");
+    scale_ = factorOf(x_.geometry(window_).size());
     // Wait for the first frame: Picture1 shows the picture.
     const bool shown =
         waitFor([&] { return testsupport::showsPicture(screenshot(), client(), scale_); });
@@ -107,7 +128,10 @@ class WineEndToEndTest : public QObject {
     waitFor([&] { return x_.findWindow("^(Form1|Minx=.*)$").isEmpty(); });
   }
 
-  void click(QPoint inClient) { x_.click(client() + inClient * scale_); }
+  void click(QPoint inClient) {
+    x_.click(client() + QPoint(int(forms::scaled(inClient.x(), scale_)),
+                               int(forms::scaled(inClient.y(), scale_))));
+  }
 
   void verifyResultOnScreen() {
     QVERIFY2(waitFor([&] { return title() == kResult; }), qPrintable("title: " + title()));
@@ -127,7 +151,7 @@ class WineEndToEndTest : public QObject {
 
   void cleanup() {
     stopProgram();
-    if (scale_ != 1)
+    if (!display_.isOne())
       setDpi(96);
   }
 
@@ -136,7 +160,7 @@ class WineEndToEndTest : public QObject {
     QCOMPARE(title(), QStringLiteral("Form1"));
     // The X window is the client area: the window manager draws the frame around it.
     QCOMPARE(x_.geometry(window_), QRect(kClient, kClientSize));
-    QVERIFY(testsupport::showsBlank(screenshot(), client(), 1));
+    QVERIFY(testsupport::showsBlank(screenshot(), client(), Scale()));
   }
 
   void clickShowsTheResultAndSurvivesMinimising() {
@@ -173,13 +197,41 @@ class WineEndToEndTest : public QObject {
     QCOMPARE(program_->exitCode(), 0);
   }
 
-  void scalesAsAWholeAtTwiceTheDpi() {
-    setDpi(192);
+  void scalesToTheFactorThatFits_data() {
+    QTest::addColumn<int>("dpi");
+    for (int dpi : {96, 120, 144, 168, 192, 288})
+      QTest::addRow("%d DPI", dpi) << dpi;
+  }
+  void scalesToTheFactorThatFits() {
+    QFETCH(int, dpi);
+    setDpi(dpi);
     startProgram();
     QCOMPARE(title(), QStringLiteral("Form1"));
-    QCOMPARE(x_.geometry(window_), QRect(kClient * 2, kClientSize * 2));
+    // The client area at the display's scale, or fitted to the screen at a smaller factor; its
+    // top left where the description puts it, scaled, unless the window had to move.
+    const QRect client = x_.geometry(window_);
+    std::printf("at %d DPI: client area %dx%d at (%d,%d), factor %.4f\n", dpi, client.width(),
+                client.height(), client.x(), client.y(), scale_.value());
+    QVERIFY(scale_ <= display_);
+    QCOMPARE(client.size(), scaledSize(kClientSize, scale_));
+    // The whole window, the window manager's frame included, lies inside the screen.
+    const QStringList extents = x_.run("xprop", {"-id", window_, "_NET_FRAME_EXTENTS"})
+                                    .section('=', 1)
+                                    .split(',', Qt::SkipEmptyParts);
+    QCOMPARE(extents.size(), 4);
+    const QMargins frame(extents[0].toInt(), extents[2].toInt(), extents[1].toInt(),
+                         extents[3].toInt());
+    const QRect screen(QPoint(0, 0), screenshot().size());
+    QVERIFY2(screen.contains(client.marginsAdded(frame)), "the window reaches outside the screen");
+    if (scale_ == display_ && screen.contains(QRect(QPoint(int(forms::scaled(122, scale_)),
+                                                           int(forms::scaled(46, scale_))),
+                                                    client.size())
+                                                  .marginsAdded(frame))) {
+      QCOMPARE(client.topLeft(),
+               QPoint(int(forms::scaled(122, scale_)), int(forms::scaled(46, scale_))));
+    }
     click(kButtonCentre);
-    // The same title, and every pixel of both pictures a sharp 2 × 2 block.
+    // The same title, and every device pixel of both pictures the colour of its one pixel.
     verifyResultOnScreen();
   }
 

@@ -8,15 +8,21 @@
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPushButton>
+#include <QScreen>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QWindow>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "app/form1.h"
 #include "assets/icon.h"
 #include "forms/errors.h"
 #include "forms/qt/window.h"
+#include "forms/scaling.h"
 #include "tests/support/expected.h"
 
 using forms::Operation;
@@ -27,29 +33,52 @@ namespace {
 
 const char* const kResult = "Minx=67 Maxx=124 Miny=121 Maxy=178";
 
-// Logical pixels whose device pixels were not all alike: a sign of smoothed scaling.
+// Device pixels that do not show the colour of the one picture pixel that the scaling rule
+// gives them: a sign of smoothed scaling.
 int blurredPixels = 0;
 
-// The inner area of a box as it is drawn, one value per logical pixel. At a device pixel
-// ratio above 1 every logical pixel must cover a uniform block of device pixels.
-QImage inner(PictureBoxWidget& box) {
+QColor face(const PictureBoxWidget& box);
+
+// The device pixels of a box's inner area: those whose centres lie inside it, by the
+// toolkit's rule for what a rectangle covers.
+QImage covered(PictureBoxWidget& box);
+
+// The inner area of a box as it is drawn, one value per pixel of its image. Every device pixel (u,
+// v), must show the image's pixel (floor(u / f), floor(v / f)) at the box's factor f, and one
+// beyond the image the face colour; every one that does not counts as blurred.
+QImage covered(PictureBoxWidget& box) {
   const QImage drawn = box.grab(box.contentsRect()).toImage().convertToFormat(QImage::Format_RGB32);
-  const int ratio = qRound(drawn.devicePixelRatio());
-  if (ratio == 1)
-    return drawn;
-  QImage logical(box.contentsRect().size(), QImage::Format_RGB32);
-  for (int y = 0; y < logical.height(); ++y) {
-    for (int x = 0; x < logical.width(); ++x) {
-      const QRgb c = drawn.pixel(x * ratio, y * ratio);
-      for (int dy = 0; dy < ratio; ++dy) {
-        for (int dx = 0; dx < ratio; ++dx) {
-          if (drawn.pixel(x * ratio + dx, y * ratio + dy) != c) {
-            ++blurredPixels;
-            dy = dx = ratio;
-          }
-        }
+  const double ratio = box.devicePixelRatioF();
+  const int width = int(std::ceil(box.contentsRect().width() * ratio - 0.5));
+  const int height = int(std::ceil(box.contentsRect().height() * ratio - 0.5));
+  QImage area = drawn.copy(0, 0, width, height);
+  area.setDevicePixelRatio(1);
+  return area;
+}
+
+QImage inner(PictureBoxWidget& box) {
+  const QImage drawn = covered(box);
+  const int width = drawn.width(), height = drawn.height();
+  const forms::Scale scale = box.scale();
+  const QSize size = box.image().size();
+  QImage logical(size, QImage::Format_RGB32);
+  logical.fill(Qt::black);
+  QImage seen(size, QImage::Format_Mono);
+  seen.fill(0);
+  const QRgb faceColour = face(box).rgb();
+  for (int v = 0; v < height; ++v) {
+    for (int u = 0; u < width; ++u) {
+      const QRgb c = drawn.pixel(u, v);
+      const int x = int(u * scale.denominator() / scale.numerator());
+      const int y = int(v * scale.denominator() / scale.numerator());
+      if (x >= size.width() || y >= size.height()) {
+        blurredPixels += c != faceColour;
+      } else if (seen.pixelIndex(x, y) == 0) {
+        logical.setPixel(x, y, c);
+        seen.setPixel(x, y, 1);
+      } else {
+        blurredPixels += logical.pixel(x, y) != c;
       }
-      logical.setPixel(x, y, c);
     }
   }
   return logical;
@@ -99,6 +128,18 @@ class Form1Test : public QObject {
   std::unique_ptr<Form1> form_;
   std::unique_ptr<FormWindow> window_;
 
+  // A position or a length of the description in the toolkit's logical pixels, as the window
+  // lays it out at its factor: scaled to device pixels, and back at the screen's ratio. At the
+  // screen's own ratio, the description's number.
+  int atLayout(int pixels) const {
+    const double device = double(forms::scaled(pixels, window_->scale()));
+    return int(std::lround(device / window_->devicePixelRatioF()));
+  }
+  QRect atLayout(const QRect& r) const {
+    return QRect(atLayout(r.x()), atLayout(r.y()), atLayout(r.width()), atLayout(r.height()));
+  }
+  QPoint atLayout(QPoint p) const { return QPoint(atLayout(p.x()), atLayout(p.y())); }
+
   PictureBoxWidget& picture1() { return window_->pictureBox("Picture1"); }
   PictureBoxWidget& picture2() { return window_->pictureBox("Picture2"); }
   QPushButton& color() { return window_->commandButton("color"); }
@@ -139,11 +180,75 @@ class Form1Test : public QObject {
   }
 
   void windowOpensAtItsPlaceWithItsTitle() {
-    QCOMPARE(window_->geometry(), QRect(122, 46, 422, 504));
+    // Where it fits, moved only as far as the work area asks.
+    const QRect available = window_->screen()->availableGeometry();
+    QRect expected = atLayout(QRect(122, 46, 422, 504));
+    const QMargins frame = window_->windowHandle()->frameMargins();
+    expected.moveRight(std::min(expected.right(), available.right() - frame.right()));
+    expected.moveBottom(std::min(expected.bottom(), available.bottom() - frame.bottom()));
+    expected.moveLeft(std::max(expected.left(), available.left() + frame.left()));
+    expected.moveTop(std::max(expected.top(), available.top() + frame.top()));
+    QCOMPARE(window_->geometry(), expected);
     QCOMPARE(window_->windowTitle(), QStringLiteral("Form1"));
     QCOMPARE(window_->windowState(), Qt::WindowNoState);
     QVERIFY(window_->minimumSize() != window_->maximumSize());  // The frame is resizable.
     QVERIFY(window_->layout() == nullptr);
+  }
+
+  void windowTakesTheFactorThatFitsTheWorkArea() {
+    // The factor, worked out here: the screen's device pixel ratio where the whole window,
+    // frame included, fits the work area at it; else the largest at which it fits, never
+    // below 1. In device pixels throughout.
+    const double ratio = window_->devicePixelRatioF();
+    const QRect available = window_->screen()->availableGeometry();
+    const QMargins frame = window_->windowHandle()->frameMargins();
+    const double roomX = std::lround((available.width() - frame.left() - frame.right()) * ratio);
+    const double roomY = std::lround((available.height() - frame.top() - frame.bottom()) * ratio);
+    auto atFactor = [](int pixels, double factor) { return std::floor(pixels * factor + 0.5); };
+    double factor = ratio;
+    if (atFactor(422, factor) > roomX || atFactor(504, factor) > roomY)
+      factor = std::min({factor, roomX / 422, roomY / 504});
+    factor = std::max(factor, 1.0);
+    QVERIFY2(std::abs(window_->scale().value() - factor) < 1e-3,
+             qPrintable(QStringLiteral("factor %1, expected %2 at a ratio of %3")
+                            .arg(window_->scale().value())
+                            .arg(factor)
+                            .arg(ratio)));
+
+    // The client area is the description's at the factor, to a logical pixel; at the screen's
+    // own ratio exactly the description's.
+    const QSize device = window_->size() * ratio;
+    QVERIFY(std::abs(device.width() - atFactor(422, factor)) <= ratio / 2 + 0.5);
+    QVERIFY(std::abs(device.height() - atFactor(504, factor)) <= ratio / 2 + 0.5);
+    if (window_->scale() == forms::Scale::ofRatio(ratio))
+      QCOMPARE(window_->size(), QSize(422, 504));
+
+    // The whole window lies inside the work area.
+    QVERIFY2(available.contains(window_->frameGeometry()),
+             qPrintable(QStringLiteral("the window %1,%2 %3x%4 reaches outside the work area")
+                            .arg(window_->frameGeometry().x())
+                            .arg(window_->frameGeometry().y())
+                            .arg(window_->frameGeometry().width())
+                            .arg(window_->frameGeometry().height())));
+
+    // Both boxes show only the colours of their pictures, by nearest neighbour.
+    clickColor();
+    verifyResultShown();
+    auto colours = [](const QImage& image) {
+      QSet<QRgb> found;
+      for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+          found.insert(image.pixel(x, y));
+      }
+      return found;
+    };
+    // Beyond the picture at a fitted factor, the face colour.
+    QSet<QRgb> expected1 = colours(testsupport::sourceImage());
+    if (window_->scale() != forms::Scale::ofRatio(ratio))
+      expected1.insert(face(picture1()).rgb());
+    QVERIFY(expected1.contains(colours(covered(picture1()))));
+    const QImage marks = testsupport::expectedMarks(QSize(320, 237), face(picture2()));
+    QVERIFY(colours(marks).contains(colours(covered(picture2()))));
   }
 
   void controlsSitAtTheirRectangles_data() {
@@ -160,6 +265,17 @@ class Form1Test : public QObject {
     QFETCH(QRect, inner);
     auto* widget = window_->findChild<QWidget*>(name);
     QVERIFY(widget != nullptr);
+    if (inner.isNull()) {
+      rect = atLayout(rect);
+    } else {
+      // The frame stays two logical pixels wide around the inner area, scaled; the inner
+      // area is never smaller than the picture at the factor.
+      const double times = window_->scale().value() / window_->devicePixelRatioF();
+      inner.setSize(QSize(int(std::ceil(inner.width() * times - 1e-9)),
+                          int(std::ceil(inner.height() * times - 1e-9))));
+      rect =
+          QRect(atLayout(rect.topLeft() + QPoint(2, 2)) - QPoint(2, 2), inner.size() + QSize(4, 4));
+    }
     QCOMPARE(widget->geometry(), rect);
     QVERIFY(widget->isVisible() && widget->isEnabled());
     if (auto* box = qobject_cast<PictureBoxWidget*>(widget)) {
@@ -178,6 +294,7 @@ class Form1Test : public QObject {
   void clicksElsewhereRunNothing() {
     QFETCH(QString, target);
     QFETCH(QPoint, at);
+    at = atLayout(at);
     QWidget* widget = target == "Form1" ? window_.get() : window_->findChild<QWidget*>(target);
     QTest::mouseClick(widget, Qt::LeftButton, {}, at);
     QTest::mouseDClick(widget, Qt::LeftButton, {}, at);
@@ -188,10 +305,18 @@ class Form1Test : public QObject {
   }
 
   void enlargingTheWindowMovesNothing() {
-    window_->resize(700, 700);
-    QCOMPARE(window_->findChild<QWidget*>("Picture1")->geometry(), QRect(8, 8, 324, 244));
-    QCOMPARE(window_->findChild<QWidget*>("color")->geometry(), QRect(336, 8, 81, 41));
-    QCOMPARE(window_->findChild<QWidget*>("Picture2")->geometry(), QRect(8, 256, 324, 241));
+    QWidget* controls[] = {window_->findChild<QWidget*>("Picture1"),
+                           window_->findChild<QWidget*>("color"),
+                           window_->findChild<QWidget*>("Picture2")};
+    QRect before[3];
+    for (int i = 0; i < 3; ++i)
+      before[i] = controls[i]->geometry();
+    window_->resize(window_->size() + QSize(150, 150));
+    for (int i = 0; i < 3; ++i)
+      QCOMPARE(controls[i]->geometry(), before[i]);
+    QCOMPARE(before[0].topLeft(), atLayout(QPoint(10, 10)) - QPoint(2, 2));
+    QCOMPARE(before[1].topLeft(), atLayout(QPoint(336, 8)));
+    QCOMPARE(before[2].topLeft(), atLayout(QPoint(10, 258)) - QPoint(2, 2));
   }
 
   void aClickRepaintsOnlyTheRectangleDrawnIn() {
@@ -203,14 +328,25 @@ class Form1Test : public QObject {
     clickColor();
     QApplication::processEvents();
     QCOMPARE(QApplication::focusWidget(), &color());
+    // In logical pixels: those that cover the device pixels showing the changed ones.
+    const double ratio = window_->devicePixelRatioF();
+    auto edge = [&](int pixel, bool up) {
+      const double device = double(forms::firstShowing(pixel, window_->scale())) / ratio;
+      return int(up ? std::ceil(device) : std::floor(device));
+    };
+    const QRect changed = QRect(QPoint(edge(1, false), edge(1, false)),
+                                QPoint(edge(320, true) - 1, edge(236, true) - 1))
+                              .translated(2, 2);
+    if (window_->scale() == forms::Scale::ofRatio(ratio))
+      QCOMPARE(changed, QRect(2 + 1, 2 + 1, 319, 235));  // The description's own pixels.
     QCOMPARE(log1.regions.size(), 0);
-    QCOMPARE(log2.regions, QList<QRegion>{QRegion(QRect(2 + 1, 2 + 1, 319, 235))});
+    QCOMPARE(log2.regions, QList<QRegion>{QRegion(changed)});
 
     log2.regions.clear();
     clickColor();
     QApplication::processEvents();
     QCOMPARE(log1.regions.size(), 0);
-    QCOMPARE(log2.regions, QList<QRegion>{QRegion(QRect(2 + 1, 2 + 1, 319, 235))});
+    QCOMPARE(log2.regions, QList<QRegion>{QRegion(changed)});
     verifyResultShown();
   }
 

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "forms/description.h"
+#include "forms/scaling.h"
 #include "tests/support/expected.h"
 
 namespace testsupport {
@@ -22,33 +23,44 @@ inline const QRect kPicture2Inner(8 + forms::kFrameWidth, 256 + forms::kFrameWid
 inline const QPoint kButtonCentre(336 + 40, 8 + 20);
 
 // An inner area as the screen shows it, one value per pixel of the box, with the client area
-// at `client` on the screen and everything scaled by `scale`. Every pixel of the box must cover
-// a block of scale × scale screen pixels of one colour, as it does when it is scaled without
-// smoothing; if one does not, the result is empty and `why` says where.
-inline QImage shownArea(const QImage& screen, QPoint client, const QRect& inner, int scale,
+// at `client` on the screen and everything laid out at the factor `scale`: the inner area's
+// origin scaled to the nearest device pixel, and its size to the fewest device pixels that show
+// every pixel of the box. Every device pixel (u, v) of it must
+// show the box's pixel (floor(u / scale), floor(v / scale)), as it does when it is scaled by
+// nearest neighbour; if one does not, the result is empty and `why` says where.
+inline QImage shownArea(const QImage& screen, QPoint client, const QRect& inner, forms::Scale scale,
                         QString* why = nullptr) {
-  const QImage area = screen.copy(QRect(client + inner.topLeft() * scale, inner.size() * scale));
-  if (scale == 1)
+  const QRect device(
+      client + QPoint(int(forms::scaled(inner.x(), scale)), int(forms::scaled(inner.y(), scale))),
+      QSize(int(forms::firstShowing(inner.width(), scale)),
+            int(forms::firstShowing(inner.height(), scale))));
+  const QImage area = screen.copy(device);
+  if (scale.isOne())
     return area;
   QImage logical(inner.size(), QImage::Format_RGB32);
-  for (int y = 0; y < logical.height(); ++y) {
-    for (int x = 0; x < logical.width(); ++x) {
-      const QRgb c = area.pixel(x * scale, y * scale);
-      for (int dy = 0; dy < scale; ++dy) {
-        for (int dx = 0; dx < scale; ++dx) {
-          if (area.pixel(x * scale + dx, y * scale + dy) != c) {
-            if (why != nullptr)
-              *why = QStringLiteral("the pixel (%1, %2) is not one sharp block").arg(x).arg(y);
-            return {};
-          }
+  QImage seen(inner.size(), QImage::Format_Mono);
+  seen.fill(0);
+  for (int v = 0; v < area.height(); ++v) {
+    for (int u = 0; u < area.width(); ++u) {
+      const int x = int(forms::unscaled(u, scale)), y = int(forms::unscaled(v, scale));
+      const QRgb c = area.pixel(u, v);
+      if (seen.pixelIndex(x, y) == 0) {
+        logical.setPixel(x, y, c);
+        seen.setPixel(x, y, 1);
+      } else if (logical.pixel(x, y) != c) {
+        if (why != nullptr) {
+          *why = QStringLiteral("the device pixel (%1, %2) is not the colour of its pixel (%3, %4)")
+                     .arg(u)
+                     .arg(v)
+                     .arg(x)
+                     .arg(y);
         }
+        return {};
       }
-      logical.setPixel(x, y, c);
     }
   }
   return logical;
 }
-
 // Whether the area shows the image, pixel for pixel; if not, `why` says where it differs.
 inline bool showsExactly(const QImage& shown, const QImage& expected, const char* what,
                          QString* why) {
@@ -60,14 +72,16 @@ inline bool showsExactly(const QImage& shown, const QImage& expected, const char
 }
 
 // Whether Picture1 shows the source picture.
-inline bool showsPicture(const QImage& screen, QPoint client, int scale, QString* why = nullptr) {
+inline bool showsPicture(const QImage& screen, QPoint client, forms::Scale scale,
+                         QString* why = nullptr) {
   const QImage shown = shownArea(screen, client, kPicture1Inner, scale, why);
   return !shown.isNull() && showsExactly(shown, sourceImage(), "Picture1", why);
 }
 
 // Whether Picture1 shows the source picture and Picture2 the marks of a run. The face colour
 // is the platform's, read from Picture2's top left corner, which a run never draws on.
-inline bool showsResult(const QImage& screen, QPoint client, int scale, QString* why = nullptr) {
+inline bool showsResult(const QImage& screen, QPoint client, forms::Scale scale,
+                        QString* why = nullptr) {
   if (!showsPicture(screen, client, scale, why))
     return false;
   const QImage shown = shownArea(screen, client, kPicture2Inner, scale, why);
@@ -77,7 +91,7 @@ inline bool showsResult(const QImage& screen, QPoint client, int scale, QString*
 }
 
 // Whether Picture2 shows nothing but one colour.
-inline bool showsBlank(const QImage& screen, QPoint client, int scale) {
+inline bool showsBlank(const QImage& screen, QPoint client, forms::Scale scale) {
   const QImage shown = shownArea(screen, client, kPicture2Inner, scale);
   if (shown.isNull())
     return false;

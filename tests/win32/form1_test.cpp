@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,14 +45,34 @@ RgbImage printed(const PictureBoxWindow& box) {
 
 const char* const kResult = "Minx=67 Maxx=124 Miny=121 Maxy=178";
 
-// The image with every pixel made a square of `scale` × `scale` pixels.
-RgbImage enlarged(const RgbImage& image, int scale) {
-  RgbImage big(image.width * scale, image.height * scale, 0);
-  for (int y = 0; y < big.height; ++y) {
-    for (int x = 0; x < big.width; ++x)
-      big.set(x, y, image.at(x / scale, y / scale));
+// A length at a factor: the nearest whole number, halves rounded up.
+int atFactor(int pixels, double factor) {
+  return static_cast<int>(std::floor(pixels * factor + 0.5));
+}
+
+// The image as a box of `width` × `height` device pixels shows it at the factor
+// numerator / denominator: device pixel (u, v) takes the image's pixel
+// (floor(u / factor), floor(v / factor)).
+RgbImage nearest(const RgbImage& image, forms::Scale scale, int width, int height) {
+  const std::int64_t n = scale.numerator(), d = scale.denominator();
+  RgbImage shown(width, height, 0);
+  for (int v = 0; v < height; ++v) {
+    for (int u = 0; u < width; ++u)
+      shown.set(u, v, image.at(static_cast<int>(u * d / n), static_cast<int>(v * d / n)));
   }
-  return big;
+  return shown;
+}
+
+// The image as the box shows it at the factor of its window, at its own client size.
+RgbImage nearest(const RgbImage& image, const PictureBoxWindow& box) {
+  RECT client;
+  GetClientRect(box.handle(), &client);
+  return nearest(image, box.scale(), client.right, client.bottom);
+}
+
+// The colours of an image.
+std::set<std::uint32_t> coloursOf(const RgbImage& image) {
+  return {image.pixels.begin(), image.pixels.end()};
 }
 
 int pixelsOtherThan(const RgbImage& image, std::uint32_t colour) {
@@ -122,7 +145,7 @@ class Form1Test : public ::testing::Test {
     EXPECT_EQ(titleOf(form()), kResult);
     const RgbImage expected = testsupport::expectedMarkPixels(320, 237, faceColour());
     EXPECT_TRUE(sameImage(pixelsOf(picture2().bitmap()), expected)) << "in Picture2's bitmap";
-    EXPECT_TRUE(sameImage(printed(picture2()), enlarged(expected, picture2().scale())))
+    EXPECT_TRUE(sameImage(printed(picture2()), nearest(expected, picture2())))
         << "as Picture2 paints it";
   }
 };
@@ -282,37 +305,373 @@ TEST_F(Form1Test, DrawingSurvivesARepaint) {
   expectResultShown();
 }
 
-TEST_F(Form1Test, ScalesAsAWholeAtTwiceTheDpi) {
-  // The system tells the window that it now shows at 192 DPI, as when it is moved to a
-  // monitor of twice the scale.
+// The window at the DPI of the process, as Wine's LogPixels sets it: window-tests-dpi-N runs
+// these tests again at N DPI. They work out what they expect from the DPI and the work area
+// they get, so they hold on every screen.
+class DisplayScaleTest : public Form1Test {
+ protected:
+  // The work area of the monitor that the window is on.
+  static RECT workArea(HWND window) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info);
+    return info.rcWork;
+  }
+
+  static LOGFONTW systemFont() {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    return metrics.lfMessageFont;
+  }
+  LOGFONTW buttonFont() const {
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(color(), WM_GETFONT, 0, 0));
+    LOGFONTW shown{};
+    GetObjectW(font, sizeof shown, &shown);
+    return shown;
+  }
+  // The button shows the system's font at the DPI that the layout's factor stands for, as the
+  // system gives it for that DPI.
+  void expectFontOfTheLayout() const {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    ASSERT_TRUE(SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0,
+                                           static_cast<UINT>(window_->display().scale.dpi())));
+    const LOGFONTW shown = buttonFont();
+    EXPECT_EQ(shown.lfHeight, metrics.lfMessageFont.lfHeight);
+    EXPECT_EQ(lstrcmpW(shown.lfFaceName, metrics.lfMessageFont.lfFaceName), 0);
+  }
+
+  // The frame that the system works out for the window's style at the DPI, around a client
+  // area at (0, 0) of no size; a side reported as reaching inwards counts as none.
+  static RECT frameAt(HWND window, UINT dpi) {
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectExForDpi(&frame, static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)),
+                             FALSE, static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)),
+                             dpi);
+    return {std::min(frame.left, 0L), std::min(frame.top, 0L), std::max(frame.right, 0L),
+            std::max(frame.bottom, 0L)};
+  }
+
+  // The factor that the window must have at the DPI: DPI / 96 where the whole window, frame
+  // included, fits the work area at it; else the largest at which it fits, never below 1.
+  static double expectedFactor(HWND window, UINT dpi) {
+    const RECT frame = frameAt(window, dpi);
+    const double frameX = frame.right - frame.left, frameY = frame.bottom - frame.top;
+    const RECT work = workArea(window);
+    const double roomX = work.right - work.left - frameX, roomY = work.bottom - work.top - frameY;
+    double factor = std::min(dpi / 96.0, 65536.0);
+    if (atFactor(422, factor) > roomX || atFactor(504, factor) > roomY)
+      factor = std::min({factor, roomX / 422, roomY / 504});
+    return std::max(factor, 1.0);
+  }
+
+  // Checks the window as it is laid out at the DPI: its factor and size, the whole window
+  // inside the work area, the client area where it was to go (`wanted`) as far as the work
+  // area allows, the controls at their scaled places, and both boxes by nearest neighbour with
+  // no colour that their pictures do not have. A DPI change that the test only tells the
+  // window of leaves the frame that Wine draws as it was, and the window manager may then move
+  // and size the window on its own; with `placedByTheWindow` false, its client area's size and
+  // place are not checked.
+  void expectLaidOutAt(UINT dpi, POINT wanted, bool placedByTheWindow = true) {
+    const double factor = expectedFactor(form(), dpi);
+    const forms::Scale scale = window_->display().scale;
+    EXPECT_NEAR(scale.value(), factor, 1e-9) << "at " << dpi << " DPI";
+    EXPECT_EQ(window_->display().dpi, dpi);
+
+    RECT client;
+    GetClientRect(form(), &client);
+    if (placedByTheWindow) {
+      EXPECT_EQ(client.right, atFactor(422, scale.value()));
+      EXPECT_EQ(client.bottom, atFactor(504, scale.value()));
+    }
+    RECT whole;
+    GetWindowRect(form(), &whole);
+    const RECT work = workArea(form());
+    EXPECT_GE(whole.left, work.left);
+    EXPECT_GE(whole.top, work.top);
+    EXPECT_LE(whole.right, work.right);
+    EXPECT_LE(whole.bottom, work.bottom);
+    // The client area is where it was asked to go, or moved just enough to bring the whole
+    // window, in the frame of the DPI, inside the work area.
+    POINT origin{0, 0};
+    ClientToScreen(form(), &origin);
+    const RECT frame = frameAt(form(), dpi);
+    const long wholeWidth = client.right + frame.right - frame.left;
+    const long wholeHeight = client.bottom + frame.bottom - frame.top;
+    long x = wanted.x, y = wanted.y;
+    x -= std::max(0L, x + frame.left + wholeWidth - work.right);
+    y -= std::max(0L, y + frame.top + wholeHeight - work.bottom);
+    x += std::max(0L, work.left - (x + frame.left));
+    y += std::max(0L, work.top - (y + frame.top));
+    if (placedByTheWindow) {
+      EXPECT_EQ(origin.x, x);
+      EXPECT_EQ(origin.y, y);
+    }
+
+    // Each box's inner area starts where the layout puts it and is its size scaled, rounded
+    // up: the fewest device pixels that show every pixel of its picture.
+    struct Box {
+      PictureBoxWindow& box;
+      POINT origin;
+      SIZE size;
+    };
+    for (const Box& b :
+         {Box{picture1(), {10, 10}, {320, 240}}, Box{picture2(), {10, 258}, {320, 237}}}) {
+      GetClientRect(b.box.handle(), &client);
+      EXPECT_EQ(client.right, std::ceil(b.size.cx * scale.value() - 1e-9));
+      EXPECT_EQ(client.bottom, std::ceil(b.size.cy * scale.value() - 1e-9));
+      const POINT at = clientOriginInParent(b.box.handle());
+      EXPECT_EQ(at.x, atFactor(b.origin.x, scale.value()));
+      EXPECT_EQ(at.y, atFactor(b.origin.y, scale.value()));
+    }
+    const RECT button = rectInParent(color());
+    EXPECT_EQ(button.left, atFactor(336, scale.value()));
+    EXPECT_EQ(button.top, atFactor(8, scale.value()));
+    EXPECT_EQ(button.right - button.left, atFactor(81, scale.value()));
+    EXPECT_EQ(button.bottom - button.top, atFactor(41, scale.value()));
+
+    // The boxes keep their pixel scale.
+    forms::Single width = 0;
+    form_->pictureBox("Picture2").getScaleWidth(width);
+    EXPECT_EQ(width, 320.0f);
+    const RgbImage source = testsupport::sourcePixels();
+    const RgbImage shown1 = printed(picture1());
+    EXPECT_TRUE(sameImage(shown1, nearest(source, picture1())));
+    EXPECT_EQ(coloursOf(shown1), coloursOf(source));
+    clickColor();
+    expectResultShown();
+    const RgbImage marks = testsupport::expectedMarkPixels(320, 237, faceColour());
+    const RgbImage shown2 = printed(picture2());
+    EXPECT_TRUE(std::ranges::includes(coloursOf(marks), coloursOf(shown2)));
+  }
+};
+
+TEST_F(DisplayScaleTest, WindowIsLaidOutAtTheFactorThatFits) {
+  const double factor = window_->display().scale.value();
+  expectLaidOutAt(forms::win32::windowDpi(form()), {atFactor(122, factor), atFactor(46, factor)});
+}
+
+TEST_F(DisplayScaleTest, ButtonShowsTheSystemFontOfTheDpi) {
+  std::printf("at %u DPI: the button's font is %ld pixels high, the system's %ld\n",
+              forms::win32::windowDpi(form()), buttonFont().lfHeight, systemFont().lfHeight);
+  const auto font = reinterpret_cast<HFONT>(SendMessageW(color(), WM_GETFONT, 0, 0));
+  ASSERT_NE(font, nullptr);
+  LOGFONTW shown{};
+  ASSERT_NE(GetObjectW(font, sizeof shown, &shown), 0);
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+  const forms::Scale scale = window_->display().scale;
+  if (scale == forms::Scale::ofDpi(window_->display().dpi)) {
+    // At the display's true scale, the font of its DPI, as the system gives it.
+    EXPECT_EQ(shown.lfHeight, metrics.lfMessageFont.lfHeight);
+  } else {
+    // Fitted to a smaller factor, the font of the DPI that the factor stands for.
+    EXPECT_EQ(shown.lfHeight, MulDiv(metrics.lfMessageFont.lfHeight, static_cast<int>(scale.dpi()),
+                                     static_cast<int>(window_->display().dpi)));
+  }
+  EXPECT_EQ(lstrcmpW(shown.lfFaceName, metrics.lfMessageFont.lfFaceName), 0);
+}
+
+TEST_F(DisplayScaleTest, TitleBarHasRoomForTheWholeResult) {
+  clickColor();
+  ASSERT_EQ(titleOf(form()), kResult);
+  // The result, measured in the system's caption font, fits between the icon and the three
+  // buttons of the title bar, at the metrics of the window's DPI.
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+  const forms::win32::GdiObject<HFONT> font(CreateFontIndirectW(&metrics.lfCaptionFont));
+  const HDC dc = GetDC(form());
+  const HGDIOBJ previous = SelectObject(dc, font.get());
+  SIZE text{};
+  const std::wstring result = forms::win32::wide(kResult);
+  GetTextExtentPoint32W(dc, result.c_str(), static_cast<int>(result.size()), &text);
+  SelectObject(dc, previous);
+  ReleaseDC(form(), dc);
+  RECT whole;
+  GetWindowRect(form(), &whole);
+  const int border = GetSystemMetrics(SM_CXSIZEFRAME) + GetSystemMetrics(SM_CXPADDEDBORDER);
+  const int room = (whole.right - whole.left) - 2 * border - GetSystemMetrics(SM_CXSMICON) -
+                   3 * GetSystemMetrics(SM_CXSIZE) - 4 * GetSystemMetrics(SM_CXEDGE);
+  EXPECT_GT(text.cx, 0);
+  const RECT work = workArea(form());
+  if (text.cx + (whole.right - whole.left) - room <= work.right - work.left) {
+    EXPECT_LE(text.cx, room) << "the caption is " << text.cx << " pixels wide";
+  } else {
+    // A screen too narrow for the whole title: the window is as wide as the work area.
+    EXPECT_EQ(whole.right - whole.left, work.right - work.left);
+  }
+  // Widened or not, the window lies inside the work area, and the controls stay put.
+  EXPECT_GE(whole.left, work.left);
+  EXPECT_LE(whole.right, work.right);
+  const double factor = window_->display().scale.value();
+  EXPECT_EQ(rectInParent(color()).left, atFactor(336, factor));
+  EXPECT_EQ(clientOriginInParent(picture2().handle()).y, atFactor(258, factor));
+}
+
+// The columns of the part `band` of an image that hold a pixel of the colour: the first and
+// the one after the last; an empty span for none.
+std::pair<int, int> inkSpan(const RgbImage& image, const RECT& band, std::uint32_t colour) {
+  int first = band.right, last = band.left - 1;
+  for (int x = band.left; x < band.right; ++x) {
+    for (int y = band.top; y < band.bottom; ++y) {
+      if (image.at(x, y) == colour) {
+        first = std::min(first, x);
+        last = std::max(last, x);
+      }
+    }
+  }
+  return {first, last + 1};
+}
+
+// The window's title bar as the system draws it, where Wine draws it itself (its X11 driver's
+// Decorated set to N, as window-tests-caption-dpi-N runs it): the ink of the title there is as
+// wide as the title drawn by the test in the caption font, so the title is neither cut nor
+// shortened with an ellipsis. The title "Form1" shows that the two are drawn alike.
+class WineDrawnCaptionTest : public DisplayScaleTest {
+ protected:
+  // The width of the title's ink in the title bar, and in the test's own drawing of it.
+  std::pair<int, int> inkWidths() {
+    RedrawWindow(form(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    pump();
+    RECT whole;
+    GetWindowRect(form(), &whole);
+    TITLEBARINFO bar{};
+    bar.cbSize = sizeof bar;
+    EXPECT_TRUE(GetTitleBarInfo(form(), &bar));
+    const int width = whole.right - whole.left, height = bar.rcTitleBar.bottom - whole.top;
+    // Left of the caption buttons, which the title never reaches.
+    const RECT band{bar.rcTitleBar.left - whole.left, bar.rcTitleBar.top - whole.top,
+                    bar.rcTitleBar.right - whole.left - 3 * GetSystemMetrics(SM_CXSIZE), height};
+    const std::uint32_t text = win32test::rgbOf(GetSysColor(COLOR_CAPTIONTEXT));
+    const RgbImage shown = copied(form(), GetWindowDC(form()), width, height);
+    const auto [shownFirst, shownEnd] = inkSpan(shown, band, text);
+
+    // The title in the caption font, in the caption's colours, as wide as it needs.
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    EXPECT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+    const forms::win32::GdiObject<HFONT> font(CreateFontIndirectW(&metrics.lfCaptionFont));
+    const std::wstring title = forms::win32::wide(titleOf(form()));
+    const BITMAPINFO info = win32test::topDown32(4 * width, height);
+    void* bits = nullptr;
+    const forms::win32::GdiObject<HBITMAP> bitmap(
+        CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    const forms::win32::MemoryDc dc(CreateCompatibleDC(nullptr));
+    const HGDIOBJ previousBitmap = SelectObject(dc.get(), bitmap.get());
+    const HGDIOBJ previousFont = SelectObject(dc.get(), font.get());
+    SetBkColor(dc.get(), GetSysColor(COLOR_ACTIVECAPTION));
+    SetTextColor(dc.get(), GetSysColor(COLOR_CAPTIONTEXT));
+    RECT all{0, 0, 4 * width, height};
+    ExtTextOutW(dc.get(), 2, 0, ETO_OPAQUE, &all, title.c_str(), static_cast<UINT>(title.size()),
+                nullptr);
+    SelectObject(dc.get(), previousFont);
+    SelectObject(dc.get(), previousBitmap);
+    const auto [drawnFirst, drawnEnd] = inkSpan(pixelsOf(bitmap.get()), all, text);
+    return {shownEnd - shownFirst, drawnEnd - drawnFirst};
+  }
+
+  // What a device context shows, `width` × `height` pixels from its top left; the context
+  // is released.
+  static RgbImage copied(HWND window, HDC from, int width, int height) {
+    const BITMAPINFO info = win32test::topDown32(width, height);
+    void* bits = nullptr;
+    const forms::win32::GdiObject<HBITMAP> bitmap(
+        CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    const forms::win32::MemoryDc dc(CreateCompatibleDC(nullptr));
+    const HGDIOBJ previous = SelectObject(dc.get(), bitmap.get());
+    BitBlt(dc.get(), 0, 0, width, height, from, 0, 0, SRCCOPY);
+    ReleaseDC(window, from);
+    SelectObject(dc.get(), previous);
+    return pixelsOf(bitmap.get());
+  }
+};
+
+TEST_F(WineDrawnCaptionTest, TitleBarShowsTheWholeResult) {
+  const auto [shortShown, shortDrawn] = inkWidths();
+  EXPECT_GT(shortDrawn, 0);
+  EXPECT_EQ(shortShown, shortDrawn) << "the title bar does not draw the title \"Form1\" alike";
+  clickColor();
+  ASSERT_EQ(titleOf(form()), kResult);
+  const auto [shown, drawn] = inkWidths();
+  std::printf(
+      "at %u DPI: the result's ink is %d pixels wide in the title bar, %d in the "
+      "caption font\n",
+      forms::win32::windowDpi(form()), shown, drawn);
+  RECT whole;
+  GetWindowRect(form(), &whole);
+  const RECT work = workArea(form());
+  // Where the screen is too narrow for the whole title, the window is as wide as it.
+  if (whole.right - whole.left < work.right - work.left) {
+    EXPECT_EQ(shown, drawn) << "the title bar cuts the result";
+  }
+}
+
+TEST_F(DisplayScaleTest, WholeWindowIsMadeInsideTheWorkAreaAtAnyDpi) {
+  // A window as it is built, before any window manager has seen it: at any DPI, however absurd,
+  // it lies inside the work area, even where the system's own frame at that DPI leaves no
+  // room for a client area.
+  Form1 form;
+  const FormWindow window(form, Form1::project().name);
+  RECT whole;
+  GetWindowRect(window.handle(), &whole);
+  const RECT work = workArea(window.handle());
+  EXPECT_GE(whole.left, work.left);
+  EXPECT_GE(whole.top, work.top);
+  EXPECT_LE(whole.right, work.right);
+  EXPECT_LE(whole.bottom, work.bottom);
+  RECT client;
+  GetClientRect(window.handle(), &client);
+  std::printf("at %u DPI: window %ld,%ld to %ld,%ld, client %ld x %ld, factor %.4f\n",
+              forms::win32::windowDpi(window.handle()), whole.left, whole.top, whole.right,
+              whole.bottom, client.right, client.bottom, window.display().scale.value());
+}
+
+TEST_F(DisplayScaleTest, LaysItselfOutAgainWhenItsDpiChanges) {
+  // The system tells the window that it now shows at twice the DPI, as when it is moved to a
+  // monitor of that scale, where it was.
+  const UINT dpi = 2 * forms::win32::windowDpi(form());
   RECT suggested;
   GetWindowRect(form(), &suggested);
-  SendMessageW(form(), WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&suggested));
+  SendMessageW(form(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+  RECT clientAtLayout;
+  GetClientRect(form(), &clientAtLayout);
   pump();
-  EXPECT_EQ(window_->display().scale, 2);
+  // The window's top left where the system suggested, with the frame at the new DPI.
+  const RECT frame = frameAt(form(), dpi);
+  expectLaidOutAt(dpi, {suggested.left - frame.left, suggested.top - frame.top}, false);
+  // Until the window manager has a say, the client area is the size of the factor.
+  EXPECT_EQ(clientAtLayout.right, atFactor(422, window_->display().scale.value()));
+  EXPECT_EQ(clientAtLayout.bottom, atFactor(504, window_->display().scale.value()));
+  // The button's font follows.
+  expectFontOfTheLayout();
+}
 
-  RECT client;
-  GetClientRect(form(), &client);
-  EXPECT_EQ(client.right, 844);
-  EXPECT_EQ(client.bottom, 1008);
-  GetClientRect(picture1().handle(), &client);
-  EXPECT_EQ(client.right, 640);
-  EXPECT_EQ(client.bottom, 480);
-  GetClientRect(picture2().handle(), &client);
-  EXPECT_EQ(client.right, 640);
-  EXPECT_EQ(client.bottom, 474);
-  EXPECT_EQ(clientOriginInParent(picture1().handle()).x, 20);
-  EXPECT_EQ(clientOriginInParent(picture2().handle()).y, 516);
-  const RECT button = rectInParent(color());
-  EXPECT_EQ(button.left, 672);
-  EXPECT_EQ(button.right - button.left, 162);
-  EXPECT_EQ(button.bottom - button.top, 82);
+TEST_F(DisplayScaleTest, AnswersTheSizeItTakesAtAnotherDpi) {
+  const UINT dpi = 2 * forms::win32::windowDpi(form());
+  SIZE size{0, 0};
+  ASSERT_TRUE(SendMessageW(form(), WM_GETDPISCALEDSIZE, dpi, reinterpret_cast<LPARAM>(&size)));
+  const RECT frame = frameAt(form(), dpi);
+  const double factor = expectedFactor(form(), dpi);
+  EXPECT_EQ(size.cx, atFactor(422, factor) + frame.right - frame.left);
+  EXPECT_EQ(size.cy, atFactor(504, factor) + frame.bottom - frame.top);
+}
 
-  // The boxes keep their pixel scale, and every pixel is drawn as a sharp 2 × 2 block.
-  forms::Single width = 0;
-  form_->pictureBox("Picture2").getScaleWidth(width);
-  EXPECT_EQ(width, 320.0f);
-  EXPECT_TRUE(sameImage(printed(picture1()), enlarged(testsupport::sourcePixels(), 2)));
+// The other messages whose lParam points to a structure that the window fills in, posted by
+// another program with a pointer that leads nowhere: the window neither faults nor changes.
+TEST_F(Form1Test, ForeignSizeQuestionsChangeNothing) {
+  RECT before;
+  GetWindowRect(form(), &before);
+  for (const UINT message : {UINT{WM_GETDPISCALEDSIZE}, UINT{WM_GETMINMAXINFO}}) {
+    for (const LPARAM pointer : {LPARAM{0}, LPARAM{0x10}})
+      PostMessageW(form(), message, 192, pointer);
+  }
+  pump();
+  RECT after;
+  GetWindowRect(form(), &after);
+  EXPECT_TRUE(EqualRect(&before, &after));
   clickColor();
   expectResultShown();
 }
@@ -334,6 +693,7 @@ TEST_P(ForeignDpiChangeTest, ChangesNothing) {
   const ForeignDpiChange& c = GetParam();
   RECT before;
   GetWindowRect(form(), &before);
+  const forms::Scale scaleBefore = window_->display().scale;
   const RECT offTheDesktop{-2000000000, -2000000000, -1999999000, -1999999000};
   const LPARAM rect = c.offTheDesktop ? reinterpret_cast<LPARAM>(&offTheDesktop) : c.rect;
   if (c.posted) {
@@ -344,7 +704,7 @@ TEST_P(ForeignDpiChangeTest, ChangesNothing) {
   pump();
   RECT after;
   GetWindowRect(form(), &after);
-  EXPECT_EQ(window_->display().scale, 1);
+  EXPECT_EQ(window_->display().scale, scaleBefore);
   EXPECT_TRUE(EqualRect(&before, &after));
   clickColor();
   expectResultShown();

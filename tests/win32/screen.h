@@ -24,10 +24,14 @@ inline std::string titleOf(HWND window) {
   return forms::win32::utf8(text);
 }
 
+// A COLORREF as 0x00RRGGBB.
+inline std::uint32_t rgbOf(COLORREF c) {
+  return static_cast<std::uint32_t>(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c));
+}
+
 // The system's face colour as 0x00RRGGBB.
 inline std::uint32_t faceColour() {
-  const COLORREF c = GetSysColor(COLOR_BTNFACE);
-  return static_cast<std::uint32_t>(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c));
+  return rgbOf(GetSysColor(COLOR_BTNFACE));
 }
 
 // The header of a 32-bit image of that size, its top row first.
