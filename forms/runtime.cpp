@@ -4,6 +4,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "forms/command_line.h"
@@ -16,12 +17,20 @@ namespace forms {
 
 namespace {
 
+// What the run keeps for an event loop that outlives it, until the process ends. Declared in
+// this order, they go in the opposite one.
+struct Kept {
+  std::unique_ptr<Toolkit> toolkit;
+  std::unique_ptr<Form> form;
+  std::unique_ptr<RealisedWindow> window;
+};
+
 // The toolkit, the window object and its window, for as long as the event loop runs. Raises
 // StartError if any of them cannot be made.
 int runWindow(const ProjectDescription& project, int argc, char** argv) {
   // Declared in this order, they go in the opposite one: the window before its window object,
   // and both before the toolkit.
-  const std::unique_ptr<Toolkit> toolkit = startToolkit(project, argc, argv);
+  std::unique_ptr<Toolkit> toolkit = startToolkit(project, argc, argv);
   std::unique_ptr<Form> form;
   std::unique_ptr<RealisedWindow> window;
   try {
@@ -33,6 +42,11 @@ int runWindow(const ProjectDescription& project, int argc, char** argv) {
     throw StartError(kExitCannotStart, std::string("the window cannot be built: ") + e.what());
   }
   window->open();
+  if (toolkit->outlivesTheRun()) {
+    static Kept kept;
+    kept = {std::move(toolkit), std::move(form), std::move(window)};
+    return kept.toolkit->runEventLoop(*kept.window);
+  }
   const int exitCode = toolkit->runEventLoop(*window);
   window.reset();
   form.reset();

@@ -11,8 +11,11 @@
 #     comparing its generated icon and picture with the release build's; then builds the
 #     Windows installer and the portable archive, and installs, runs and removes the one and
 #     unpacks and runs the other under Wine, in another private prefix;
-#  6. runs each benchmark once, briefly, to show that it still works;
-#  7. runs the whole suite on the release build, the end-to-end tests on X11 and in Weston
+#  6. builds the web build, runs its unit tests on node and its window suite and browser test
+#     in Chromium, builds its archive twice to show that the bytes are the same, and runs its
+#     benchmarks once, briefly;
+#  7. runs each benchmark once, briefly, to show that it still works;
+#  8. runs the whole suite on the release build, the end-to-end tests on X11 and in Weston
 #     (Wayland only, and Wayland with XWayland) among it.
 # Every build treats warnings as errors. A test that is skipped or does not run fails the check.
 # Builds and tests use as many jobs as the check has cores (nproc); each stage says how long
@@ -76,6 +79,9 @@ bash scripts/check-reproducible.sh
 stage "windows"
 FINE_COLOR_LINUX_BUILD="$PWD/build/release" bash scripts/test-windows.sh
 FINE_COLOR_LINUX_BUILD="$PWD/build/release" bash scripts/test-windows-package.sh
+
+stage "web"
+bash scripts/test-web.sh
 
 stage "benchmarks, once each"
 bash scripts/bench.sh --smoke

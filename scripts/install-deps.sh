@@ -39,6 +39,9 @@ check_packages=(
   # desktop validators; what keeps a copy of an installed fine-color while the package test
   # installs its own.
   dpkg-dev file lintian diffoscope-minimal desktop-file-utils appstream dpkg-repack
+  # The web build: the WebAssembly compiler, node to run its tests, and the browser that the
+  # page is tested in (through npm's puppeteer-core, which scripts/test-web.sh installs).
+  emscripten nodejs chromium
 )
 
 case "${1:-}" in
@@ -62,6 +65,11 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+
+# Some builds of node bring npm along; Debian's does not.
+if ! command -v npm >/dev/null; then
+  missing+=(npm)
+fi
 
 if [ "${#missing[@]}" -eq 0 ]; then
   echo "install-deps: every package is present"

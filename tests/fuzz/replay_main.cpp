@@ -24,6 +24,11 @@ int main(int argc, char** argv) {
     }
     for (const auto& file : files) {
       std::ifstream in(file, std::ios::binary);
+      if (!in) {
+        // An input that cannot be read is no pass: a replay that reads nothing checks nothing.
+        std::fprintf(stderr, "cannot read %s\n", file.string().c_str());
+        return 1;
+      }
       const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), {}};
       fuzz::checkOneInput(bytes.data(), bytes.size());
       ++replayed;

@@ -4,7 +4,6 @@
 // source box reports, read after read; the colour of every pixel; and optionally one call
 // that fails with a chosen status. Short inputs read as zeros, so every input is a scenario.
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -120,7 +119,11 @@ inline float dimension(Reader& in) {
   const std::uint8_t selector = in.byte();
   if (selector < 0xF0)
     return edgeDimensions()[selector % edgeDimensions().size()];
-  return std::bit_cast<float>(in.word());
+  // Bit for bit, by copying: Emscripten's library has no std::bit_cast.
+  const std::uint32_t word = in.word();
+  float value;
+  std::memcpy(&value, &word, sizeof value);
+  return value;
 }
 
 inline Scenario readScenario(std::span<const std::uint8_t> data) {

@@ -102,7 +102,8 @@ TEST(BoundBelow, OutOfRangeDifferencesRaiseTheOverflowError) {
 }
 
 TEST(BoundBelow, FlagsLeftByEarlierWorkAreNotBlamedOnTheSubtraction) {
-  std::feraiseexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+  // Every flag that the machine has; WebAssembly has none, and then nothing is raised.
+  std::feraiseexcept(FE_ALL_EXCEPT);
   EXPECT_EQ(forms::boundBelow(320.0f), 319);
   // Underflow and inexact results are not faults.
   EXPECT_EQ(forms::boundBelow(std::numeric_limits<float>::denorm_min()), -1);

@@ -1,0 +1,39 @@
+#pragma once
+
+// What the WebAssembly side asks of the page, one call each (forms/web/page.js carries the
+// page's side). Texts are UTF-8 and end with a zero byte; rectangles are in CSS pixels. The
+// calls neither throw nor fail: the page is the one the program came with.
+
+#include <cstdint>
+
+extern "C" {
+
+// Gives the window its client area, with its top left at (left, top) of the page, its title,
+// and its description for a screen reader.
+void fine_color_page_window(const char* caption, int left, int top, int width, int height,
+                            const char* description);
+// Adds a picture box, its inner area width × height with its top left at (left, top), after
+// the controls added before it in the tab order.
+void fine_color_page_picture_box(int id, const char* name, int left, int top, int width, int height,
+                                 const char* accessibleName, const char* accessibleDescription);
+// Adds a command button; a click, or the Space key while it has the focus, raises its Click
+// when `clickable` is set.
+void fine_color_page_button(int id, const char* name, const char* caption, int left, int top,
+                            int width, int height, const char* accessibleName,
+                            const char* accessibleDescription, int clickable);
+// Moves the focus to the first control in the tab order, and says that the window is up.
+void fine_color_page_focus_first();
+// Takes the window's controls out of the page again.
+void fine_color_page_clear();
+// Shows the text in the caption bar and as the document's title, and announces it.
+void fine_color_page_caption(const char* text);
+// Puts width × height pixels, in the canvas's order of bytes (red, green, blue, alpha) and
+// without gaps between the rows, on a box's canvas with their top left at (left, top).
+void fine_color_page_show(int id, const std::uint8_t* rgba, int left, int top, int width,
+                          int height);
+// Reports an error that left a handler: one line to the console, and a modal dialog.
+void fine_color_page_report(const char* title, const char* heading, const char* description,
+                            const char* line);
+// Says in the page, in one line, why the program could not start.
+void fine_color_page_start_failed(const char* line);
+}
