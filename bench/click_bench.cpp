@@ -179,18 +179,10 @@ int interleaved(int rounds) {
   Form1 form;
   forms::qt::FormWindow window(form);
   Floor floor;
-  constexpr int kRunsPerRound = 10;
-  auto timed = [](auto&& run) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kRunsPerRound; ++i)
-      run();
-    const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
-    return took.count() / kRunsPerRound;
-  };
   std::vector<double> clicks, floors;
   for (int r = 0; r < rounds + 1; ++r) {
-    const double c = timed([&] { detect::color_Click(form); });
-    const double f = timed([&] { floor.run(); });
+    const double c = bench::microsecondsPerRun([&] { detect::color_Click(form); });
+    const double f = bench::microsecondsPerRun([&] { floor.run(); });
     if (r > 0) {  // The first round only warms up.
       clicks.push_back(c);
       floors.push_back(f);

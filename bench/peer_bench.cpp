@@ -76,17 +76,6 @@ class Pipelines {
   cv::Mat image_, picture_, view_, mask_, samples_, sampleMask_;
 };
 
-// The time of one run, in microseconds, as the mean of ten.
-template <class Run>
-double timed(Run&& run) {
-  constexpr int kRunsPerRound = 10;
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < kRunsPerRound; ++i)
-    run();
-  const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
-  return took.count() / kRunsPerRound;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,9 +103,9 @@ int main(int argc, char** argv) {
   std::vector<double> clicks, samples, fulls;
   volatile int sink = 0;
   for (int r = 0; r < rounds + 1; ++r) {
-    const double c = timed([&] { detect::color_Click(form); });
-    const double s = timed([&] { sink = sink + pipelines.sampled().minx; });
-    const double f = timed([&] { sink = sink + pipelines.full().minx; });
+    const double c = bench::microsecondsPerRun([&] { detect::color_Click(form); });
+    const double s = bench::microsecondsPerRun([&] { sink = sink + pipelines.sampled().minx; });
+    const double f = bench::microsecondsPerRun([&] { sink = sink + pipelines.full().minx; });
     if (r > 0) {  // The first round only warms up.
       clicks.push_back(c);
       samples.push_back(s);

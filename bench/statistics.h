@@ -1,8 +1,9 @@
 #pragma once
 
-// The figures that the benchmarks report of their samples.
+// The figures that the benchmarks report of their samples, and how they time one run.
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -28,6 +29,19 @@ inline Quartiles quartiles(std::vector<double> v) {
 
 inline double median(std::vector<double> v) {
   return quartiles(std::move(v)).median;
+}
+
+// The time of one run, in microseconds, as the mean of ten in a row. The benchmarks that time
+// a click and its floor in turn take one such sample of each a round, so that a change of load
+// on a shared machine falls on both alike.
+template <class Run>
+double microsecondsPerRun(Run&& run) {
+  constexpr int kRunsPerSample = 10;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kRunsPerSample; ++i)
+    run();
+  const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+  return took.count() / kRunsPerSample;
 }
 
 }  // namespace bench

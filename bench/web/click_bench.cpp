@@ -14,8 +14,10 @@
 
 #include "app/form1.h"
 #include "assets/picture.h"
+#include "bench/floor.h"
 #include "bench/statistics.h"
 #include "detect/color_click.h"
+#include "forms/bitmap.h"
 
 namespace {
 
@@ -29,7 +31,7 @@ class PageForm {
   PageForm() {
     for (auto* name : {"Picture1", "Picture2"}) {
       forms::PictureBoxCore& box = form.pictureBox(name);
-      const forms::PixelSize size = box.innerSize(2);
+      const forms::PixelSize size = box.innerSize(forms::kFrameWidth);
       auto& image = images_.emplace_back(static_cast<std::size_t>(size.width) * size.height);
       box.attach(image.data(), size.width, size, 0xFFF0F0F0u);
     }
@@ -40,54 +42,17 @@ class PageForm {
   std::vector<std::vector<forms::Pixel>> images_;
 };
 
-// The floor: the picture's rows read at the same grid, the same marks and lines written into
-// an image of the same size and the same title formatted, with nothing else.
+// The floor (bench/floor.h), over images of the same sizes as the picture boxes'.
 class Floor {
  public:
-  Floor() : source_(320 * 240), out_(320 * 237, 0xFFF0F0F0u) {
-    const auto file = assets::sourcePictureBmp();
-    for (int y = 0; y < 240; ++y) {
-      const std::uint8_t* row = file.data() + 54 + (239 - y) * 960;
-      for (int x = 0; x < 320; ++x) {
-        source_[y * 320 + x] =
-            0xFF000000u | (row[3 * x + 2] << 16) | (row[3 * x + 1] << 8) | row[3 * x];
-      }
-    }
-  }
+  Floor()
+      : source_(forms::decodeBitmap(assets::sourcePictureBmp()).pixels),
+        out_(320 * 237, 0xFFF0F0F0u) {}
 
   const std::string& title() const { return title_; }
   const std::vector<std::uint32_t>& marks() const { return out_; }
 
-  void run() {
-    int minx = 320, miny = 240, maxx = 0, maxy = 0;
-    std::uint32_t* marks = out_.data();
-    for (int y = 1; y <= 239; y += 3) {
-      const std::uint32_t* row = source_.data() + y * 320;
-      for (int x = 1; x <= 319; x += 3) {
-        const std::uint32_t c = row[x];
-        const bool red = ((c >> 16) & 255) > 200 && ((c >> 8) & 255) < 50 && (c & 255) < 50;
-        if (red) {
-          minx = std::min(minx, x);
-          maxx = std::max(maxx, x);
-          miny = std::min(miny, y);
-          maxy = std::max(maxy, y);
-        }
-        if (y < 237)
-          marks[y * 320 + x] = red ? 0xFF000000u : 0xFFFFFFFFu;
-      }
-    }
-    for (int x = minx; x <= maxx; ++x) {
-      marks[miny * 320 + x] = 0xFFFF0000u;
-      marks[maxy * 320 + x] = 0xFFFF0000u;
-    }
-    for (int y = miny; y <= maxy; ++y) {
-      marks[y * 320 + minx] = 0xFFFF0000u;
-      marks[y * 320 + maxx] = 0xFFFF0000u;
-    }
-    char text[64];
-    std::snprintf(text, sizeof text, "Minx=%d Maxx=%d Miny=%d Maxy=%d", minx, maxx, miny, maxy);
-    title_ = text;
-  }
+  void run() { bench::runFloor({source_.data(), 320, out_.data(), 320}, title_); }
 
  private:
   std::vector<std::uint32_t> source_, out_;
@@ -100,18 +65,11 @@ int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
   PageForm page;
   Floor floor;
-  constexpr int kRunsPerRound = 10;
-  auto timed = [](auto&& run) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kRunsPerRound; ++i)
-      run();
-    const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
-    return took.count() / kRunsPerRound;
-  };
   std::vector<double> clicks, floors;
   for (int r = 0; r < rounds + 1; ++r) {
-    const double c = timed([&] { page.form.raise("color", forms::Event::Click); });
-    const double f = timed([&] { floor.run(); });
+    const double c =
+        bench::microsecondsPerRun([&] { page.form.raise("color", forms::Event::Click); });
+    const double f = bench::microsecondsPerRun([&] { floor.run(); });
     if (r > 0) {  // The first round only warms up.
       clicks.push_back(c);
       floors.push_back(f);

@@ -32,17 +32,6 @@ void pumpMessages() {
   }
 }
 
-// The time of one run, in microseconds, as the mean of ten.
-template <class Run>
-double timed(Run&& run) {
-  constexpr int kRunsPerRound = 10;
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < kRunsPerRound; ++i)
-    run();
-  const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
-  return took.count() / kRunsPerRound;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,8 +50,8 @@ int main(int argc, char** argv) {
   // The first click sets the title; every later one finds it set already.
   std::vector<double> clicks, floors;
   for (int r = 0; r < rounds + 1; ++r) {
-    const double c = timed([&] { detect::color_Click(form); });
-    const double f = timed([&] { bench::runFloor(images, floorTitle); });
+    const double c = bench::microsecondsPerRun([&] { detect::color_Click(form); });
+    const double f = bench::microsecondsPerRun([&] { bench::runFloor(images, floorTitle); });
     if (r > 0) {  // The first round only warms up.
       clicks.push_back(c);
       floors.push_back(f);
