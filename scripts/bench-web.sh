@@ -12,6 +12,7 @@ pairs=30
 if [ "${1:-}" = "--smoke" ]; then
   rounds=20
   pairs=1
+  echo "a smoke run: each benchmark runs briefly, and its figures are not judged against their goals"
 fi
 
 cmake --preset web >/dev/null
