@@ -106,27 +106,6 @@ Icon makeIcon(const IconImage& image) {
   return Icon(CreateIconIndirect(&info));
 }
 
-// The top-left corner of the window that a WM_DPICHANGED suggests. The system sends that
-// message with a rectangle of its own; one that another program sends may carry any value,
-// so the rectangle is copied only if it can be read, and used only if its corner lies on the
-// desktop.
-std::optional<POINT> suggestedCorner(LPARAM lParam) {
-  RECT suggested{};
-  SIZE_T read = 0;
-  if (!ReadProcessMemory(GetCurrentProcess(), reinterpret_cast<const void*>(lParam), &suggested,
-                         sizeof suggested, &read) ||
-      read != sizeof suggested)
-    return std::nullopt;
-  const RECT desktop{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
-                     GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
-                     GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
-  const POINT corner{suggested.left, suggested.top};
-  if (suggested.right <= suggested.left || suggested.bottom <= suggested.top ||
-      !PtInRect(&desktop, corner))
-    return std::nullopt;
-  return corner;
-}
-
 // The structure that a message's lParam points to, and writing it back: the system sends such
 // a message with a structure of its own, but one that another program posts may carry any
 // value, so the structure is read and written only where it can be.
@@ -145,6 +124,24 @@ void writeParameter(LPARAM lParam, const Structure& value) {
   SIZE_T written = 0;
   WriteProcessMemory(GetCurrentProcess(), reinterpret_cast<void*>(lParam), &value, sizeof value,
                      &written);
+}
+
+// The top-left corner of the window that a WM_DPICHANGED suggests. The system sends that
+// message with a rectangle of its own; one that another program sends may carry any value,
+// so the rectangle is copied only if it can be read, and used only if its corner lies on the
+// desktop.
+std::optional<POINT> suggestedCorner(LPARAM lParam) {
+  const std::optional<RECT> suggested = readParameter<RECT>(lParam);
+  if (!suggested)
+    return std::nullopt;
+  const RECT desktop{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                     GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                     GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+  const POINT corner{suggested->left, suggested->top};
+  if (suggested->right <= suggested->left || suggested->bottom <= suggested->top ||
+      !PtInRect(&desktop, corner))
+    return std::nullopt;
+  return corner;
 }
 
 }  // namespace
