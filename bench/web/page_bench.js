@@ -1,6 +1,6 @@
-// The page in Debian's Chromium: the time from navigation to the first frame that shows the
-// window, against a bare page of the same layout without WebAssembly; and the size of the site
-// as a browser downloads it, gzipped.
+// The page in Debian's Chromium: the time from navigation to the first paint that shows the
+// window, and to the first frame once the program runs in it, each against a bare page of the
+// same layout without WebAssembly; and the size of the site as a browser downloads it, gzipped.
 //
 // Usage: node page_bench.js SITE-FOLDER [PAIRS]
 // Each pair opens both pages, each in a fresh browser context (so with nothing cached), in
@@ -19,30 +19,36 @@ const {serve} = require(path.join(tests, 'server.js'));
 const [siteFolder, pairsArgument = '30'] = process.argv.slice(2);
 const pairs = Math.max(1, Number(pairsArgument));
 
-// The bare page: the same style sheet, caption bar, frames, canvases and button, built in the
-// markup, and a script that says when it is up, as the site's module does.
+// The bare page: the site's style sheet and the window's markup from the site's own page, and
+// a script that says when it is up, as the site's module does.
 function bareSite() {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'fine-color-bare-'));
   fs.copyFileSync(path.join(siteFolder, 'style.css'), path.join(folder, 'style.css'));
   fs.writeFileSync(path.join(folder, 'bare.js'),
                    "'use strict';\ndocument.documentElement.dataset.state = 'running';\n");
-  const box = (id, top, height) =>
-      `<div class="picture-box" style="left:8px;top:${top}px"><canvas id="${id}" width="320" ` +
-      `height="${height}" style="width:320px;height:${height}px"></canvas></div>`;
+  const page = fs.readFileSync(path.join(siteFolder, 'index.html'), 'utf8');
+  const window = page.match(/<main id="window"[\s\S]*?<\/main>/);
+  if (!window) throw new Error(`no window in ${siteFolder}/index.html`);
   fs.writeFileSync(path.join(folder, 'index.html'), `<!DOCTYPE html>
 <html lang="en"><head><meta charset="utf-8"><title>Form1</title>
 <link rel="stylesheet" href="style.css"><script src="bare.js" defer></script></head>
-<body><main id="window" class="window" style="left:121px;top:21px"><div id="caption" class="caption-bar">Form1</div>
-<div id="client" class="client" style="width:422px;height:504px">
-${box('Picture1', 8, 240)}${box('Picture2', 256, 237)}
-<button type="button" class="command-button" style="left:336px;top:8px;width:81px;height:41px">Fine color</button>
-</div></main></body></html>
+<body>${window[0]}</body></html>
 `);
   return folder;
 }
 
-// Records, in the page, the time of the first animation frame after the window is up.
+// Records, in the page, the time of its first paint that shows content (the window, laid out
+// from the page's markup), and of the first animation frame after the program has the window,
+// with its picture drawn: for the bare page, after its script has said so.
 function measureFirstFrame() {
+  new PerformanceObserver((entries, observer) => {
+    for (const entry of entries.getEntries()) {
+      if (entry.name === 'first-contentful-paint') {
+        window.firstPaint = entry.startTime;
+        observer.disconnect();
+      }
+    }
+  }).observe({type: 'paint', buffered: true});
   const seen = () => {
     if (document.documentElement && document.documentElement.dataset.state === 'running') {
       requestAnimationFrame(() => {
@@ -64,8 +70,9 @@ async function firstFrame(browser, origin) {
     const page = await context.newPage();
     await page.evaluateOnNewDocument(measureFirstFrame);
     await page.goto(origin + '/', {timeout: 10000});
-    await page.waitForFunction(() => window.firstFrame !== undefined, {timeout: 10000});
-    return await page.evaluate(() => window.firstFrame);
+    await page.waitForFunction(
+        () => window.firstFrame !== undefined && window.firstPaint !== undefined, {timeout: 10000});
+    return await page.evaluate(() => ({paint: window.firstPaint, running: window.firstFrame}));
   } finally {
     await context.close();
   }
@@ -84,21 +91,16 @@ function median(values) {
   const args = ['--force-color-profile=srgb', '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // See tests/web.
   const browser = await puppeteer.launch({executablePath: '/usr/bin/chromium', headless: true, args});
-  const siteTimes = [], bareTimes = [], ratios = [];
+  const times = {site: {paint: [], running: []}, bare: {paint: [], running: []}};
   try {
     await firstFrame(browser, site.origin);  // Warms up the browser itself.
     for (let i = 0; i < pairs; ++i) {
-      let s, b;
-      if (i % 2 === 0) {
-        s = await firstFrame(browser, site.origin);
-        b = await firstFrame(browser, bare.origin);
-      } else {
-        b = await firstFrame(browser, bare.origin);
-        s = await firstFrame(browser, site.origin);
+      const order = i % 2 === 0 ? ['site', 'bare'] : ['bare', 'site'];
+      for (const which of order) {
+        const t = await firstFrame(browser, which === 'site' ? site.origin : bare.origin);
+        times[which].paint.push(t.paint);
+        times[which].running.push(t.running);
       }
-      siteTimes.push(s);
-      bareTimes.push(b);
-      ratios.push(s / b);
     }
   } finally {
     await browser.close();
@@ -106,10 +108,16 @@ function median(values) {
     await bare.close();
     fs.rmSync(bareFolder, {recursive: true, force: true});
   }
-  console.log(`first frame, ${pairs} pairs: site ${median(siteTimes).toFixed(1)} ms, bare page ` +
-              `${median(bareTimes).toFixed(1)} ms (medians); ratio of the medians ` +
-              `${(median(siteTimes) / median(bareTimes)).toFixed(3)}, median of the pair ratios ` +
-              `${median(ratios).toFixed(3)} (goal <= 1.10)`);
+  const report = (what, key) => {
+    const s = times.site[key], b = times.bare[key];
+    const ratios = s.map((t, i) => t / b[i]);
+    console.log(`${what}, ${pairs} pairs: site ${median(s).toFixed(1)} ms, bare page ` +
+                `${median(b).toFixed(1)} ms (medians); ratio of the medians ` +
+                `${(median(s) / median(b)).toFixed(3)}, median of the pair ratios ` +
+                `${median(ratios).toFixed(3)} (goal <= 1.10)`);
+  };
+  report('first paint, the window', 'paint');
+  report('first frame with the program running', 'running');
 
   let gzipped = 0;
   const files = fs.readdirSync(siteFolder).sort();

@@ -8,19 +8,18 @@
 
 extern "C" {
 
-// Gives the window its client area, with its top left at (left, top) of the page, its title,
-// and its description for a screen reader.
-void fine_color_page_window(const char* caption, int left, int top, int width, int height,
-                            const char* description);
-// Adds a picture box, its inner area width × height with its top left at (left, top), after
-// the controls added before it in the tab order.
-void fine_color_page_picture_box(int id, const char* name, int left, int top, int width, int height,
-                                 const char* accessibleName, const char* accessibleDescription);
-// Adds a command button; a click, or the Space key while it has the focus, raises its Click
-// when `clickable` is set.
-void fine_color_page_button(int id, const char* name, const char* caption, int left, int top,
-                            int width, int height, const char* accessibleName,
-                            const char* accessibleDescription, int clickable);
+// Takes over the page's window if it is the one of that markup (forms/web/markup.h), whose
+// digest it carries, and gives 1; otherwise puts the window in from the markup in place of the
+// page's, and gives 0, and its places are then set with fine_color_page_style. Shows the
+// caption as the document's title.
+int fine_color_page_window(const char* markup, const char* digest, const char* caption);
+// Sets a property of the style of the element with that id.
+void fine_color_page_style(const char* id, const char* property, const char* value);
+// Takes over the canvas of a picture box, which becomes the control `id` in the tab order.
+void fine_color_page_picture_box(int id, const char* name);
+// Takes over a command button, which becomes the control `id` in the tab order; a click, or
+// the Space key while it has the focus, raises its Click when `clickable` is set.
+void fine_color_page_button(int id, const char* name, int clickable);
 // Moves the focus to the first control in the tab order, and says that the window is up.
 void fine_color_page_focus_first();
 // Takes the window's controls out of the page again.

@@ -1,7 +1,7 @@
-// The page's side of the web realisation: builds the window's elements from what the module
-// asks for (forms/web/page.h), copies the backing images to the canvases and reports errors.
-// The elements that every page has (the window, its caption bar and client area, the status
-// line, the live region and the error dialog) are in index.html.
+// The page's side of the web realisation: takes over the window's elements, or puts them in
+// from the markup that the module gives (forms/web/markup.h), copies the backing images to the
+// canvases and reports errors. The elements that every page has (the status line, the live
+// region and the error dialog) are in index.html, with the start-up window.
 
 mergeInto(LibraryManager.library, {
   $FineColorPage: {
@@ -13,46 +13,29 @@ mergeInto(LibraryManager.library, {
     byId: function (id) {
       return document.getElementById(id);
     },
-
-    // A hidden element that holds a description, for a screen reader.
-    describe: function (element, id, text) {
-      var description = document.createElement('span');
-      description.id = id;
-      description.hidden = true;
-      description.textContent = text;
-      element.setAttribute('aria-describedby', id);
-      return description;
-    },
-
-    place: function (element, left, top) {
-      element.style.left = left + 'px';
-      element.style.top = top + 'px';
-    },
   },
 
   fine_color_page_window__deps: ['$FineColorPage'],
-  fine_color_page_window: function (caption, left, top, width, height, description) {
+  fine_color_page_window: function (markup, digest, caption) {
     var page = FineColorPage;
-    var text = UTF8ToString(caption);
-    page.byId('caption').textContent = text;
-    document.title = text;
-    var client = page.byId('client');
-    client.style.width = width + 'px';
-    client.style.height = height + 'px';
-    // The client area's top left at its place in the page: the window's frame and caption bar
-    // lie above and to the left of it.
     var win = page.byId('window');
-    var bar = page.byId('caption');
-    win.style.left = (left - win.clientLeft) + 'px';
-    win.style.top = (top - win.clientTop - bar.offsetHeight) + 'px';
-    win.appendChild(page.describe(win, 'window-description', UTF8ToString(description)));
+    var inPage = win.dataset.markup === UTF8ToString(digest);
+    if (!inPage) win.outerHTML = UTF8ToString(markup);
+    document.title = UTF8ToString(caption);
+    return inPage ? 1 : 0;
+  },
+
+  fine_color_page_style: function (id, property, value) {
+    document.getElementById(UTF8ToString(id)).style.setProperty(UTF8ToString(property),
+                                                                UTF8ToString(value));
   },
 
   fine_color_page_clear__deps: ['$FineColorPage'],
   fine_color_page_clear: function () {
     var page = FineColorPage;
-    var client = page.byId('client');
-    while (client.firstChild) client.removeChild(client.firstChild);
+    var win = page.byId('window');
+    win.removeAttribute('data-markup');
+    page.byId('client').replaceChildren();
     var description = page.byId('window-description');
     if (description) description.remove();
     page.controls = [];
@@ -61,43 +44,17 @@ mergeInto(LibraryManager.library, {
   },
 
   fine_color_page_picture_box__deps: ['$FineColorPage'],
-  fine_color_page_picture_box: function (id, name, left, top, width, height, accessibleName,
-                                         accessibleDescription) {
+  fine_color_page_picture_box: function (id, name) {
     var page = FineColorPage;
-    var frame = document.createElement('div');
-    frame.className = 'picture-box';
-    page.place(frame, left, top);
-    var canvas = document.createElement('canvas');
-    canvas.id = UTF8ToString(name);
-    canvas.width = width;
-    canvas.height = height;
-    canvas.style.width = width + 'px';
-    canvas.style.height = height + 'px';
-    canvas.tabIndex = 0;
-    canvas.setAttribute('role', 'img');
-    canvas.setAttribute('aria-label', UTF8ToString(accessibleName));
-    frame.appendChild(canvas);
-    var client = page.byId('client');
-    client.appendChild(frame);
-    client.appendChild(
-        page.describe(canvas, canvas.id + '-description', UTF8ToString(accessibleDescription)));
+    var canvas = page.byId(UTF8ToString(name));
     page.controls[id] = canvas;
     page.contexts[id] = canvas.getContext('2d', {alpha: false});
   },
 
   fine_color_page_button__deps: ['$FineColorPage'],
-  fine_color_page_button: function (id, name, caption, left, top, width, height, accessibleName,
-                                    accessibleDescription, clickable) {
+  fine_color_page_button: function (id, name, clickable) {
     var page = FineColorPage;
-    var button = document.createElement('button');
-    button.type = 'button';
-    button.id = UTF8ToString(name);
-    button.className = 'command-button';
-    button.textContent = UTF8ToString(caption);
-    page.place(button, left, top);
-    button.style.width = width + 'px';
-    button.style.height = height + 'px';
-    button.setAttribute('aria-label', UTF8ToString(accessibleName));
+    var button = page.byId(UTF8ToString(name));
     // The button is not the window's default button: Enter does not press it, Space does.
     button.addEventListener('keydown', function (event) {
       if (event.key === 'Enter') event.preventDefault();
@@ -107,17 +64,14 @@ mergeInto(LibraryManager.library, {
         _fine_color_click(id);
       });
     }
-    var client = page.byId('client');
-    client.appendChild(button);
-    client.appendChild(
-        page.describe(button, button.id + '-description', UTF8ToString(accessibleDescription)));
     page.controls[id] = button;
   },
 
   fine_color_page_focus_first__deps: ['$FineColorPage'],
   fine_color_page_focus_first: function () {
+    // The browser has given the focus already if it has shown the page's own window.
     var first = FineColorPage.controls[0];
-    if (first) first.focus();
+    if (first && document.activeElement !== first) first.focus();
     // The window is up: tests and measurements wait for this.
     document.documentElement.dataset.state = 'running';
   },

@@ -4,7 +4,7 @@
 # the time SOURCE_DATE_EPOCH, or the last commit's time, and nothing else of the files.
 #
 # Variables: SOURCE (forms/web), SITE, ARCHIVE, PROGRAM_JS, PROGRAM_WASM, ICON, ICONS (the
-# PNG files), NAME, DESCRIPTION, VERSION, SOURCE_DIR (the project), PYTHON.
+# PNG files), WINDOW (the start-up window's markup and its style rules), NAME, DESCRIPTION, VERSION, SOURCE_DIR (the project), PYTHON.
 cmake_minimum_required(VERSION 3.25)
 
 set(mode FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
@@ -18,7 +18,24 @@ endfunction()
 copy_in(${PROGRAM_JS} fine-color.js)
 copy_in(${PROGRAM_WASM} fine-color.wasm)
 copy_in(${ICON} favicon.ico)
-copy_in(${SOURCE}/site/style.css style.css)
+# The style sheet ends with the places of the start-up window, which the page has in its markup.
+list(GET WINDOW 0 window_markup)
+list(GET WINDOW 1 window_style)
+file(READ ${SOURCE}/site/style.css style)
+file(READ ${window_style} places)
+string(APPEND style "/* The start-up window. */\n${places}")
+set(style_file ${SITE}/style.css)
+if(EXISTS ${style_file})
+  file(READ ${style_file} old_style)
+else()
+  set(old_style "")
+endif()
+if(NOT old_style STREQUAL style)
+  file(WRITE ${style_file} "${style}")
+endif()
+file(CHMOD ${style_file} ${mode})
+file(READ ${window_markup} FINE_COLOR_WEB_WINDOW)
+string(STRIP "${FINE_COLOR_WEB_WINDOW}" FINE_COLOR_WEB_WINDOW)
 copy_in(${SOURCE}/site/start.js start.js)
 foreach(png IN LISTS ICONS)
   get_filename_component(png_name ${png} NAME)

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "forms/web/markup.h"
 #include "forms/web/page.h"
 
 namespace forms::web {
@@ -20,14 +21,10 @@ std::string text(std::string_view view) {
 
 PictureBoxCanvas::PictureBoxCanvas(PictureBoxCore& box, int id)
     : box_(box), id_(id), size_(box.innerSize(kFrameWidth)) {
-  const ControlDescription& c = box.description();
-  const PixelRect outer = toPixels(c.rect);
   image_.assign(static_cast<std::size_t>(size_.width) * static_cast<std::size_t>(size_.height),
                 kFace);
   box.attach(image_.data(), size_.width, size_, kFace);
-  fine_color_page_picture_box(id, text(c.name).c_str(), outer.left, outer.top, size_.width,
-                              size_.height, text(c.accessibleName).c_str(),
-                              text(c.accessibleDescription).c_str());
+  fine_color_page_picture_box(id, text(box.description().name).c_str());
   showChanged({0, 0, size_.width, size_.height});
 }
 
@@ -63,10 +60,7 @@ class PageWindow::ControlSteps {
 
   int commandButton(const ControlDescription& c, const std::function<void()>& click) {
     const int id = next++;
-    const PixelRect r = toPixels(c.rect);
-    fine_color_page_button(id, text(c.name).c_str(), text(c.caption).c_str(), r.left, r.top,
-                           r.width, r.height, text(c.accessibleName).c_str(),
-                           text(c.accessibleDescription).c_str(), click ? 1 : 0);
+    fine_color_page_button(id, text(c.name).c_str(), click ? 1 : 0);
     return id;
   }
 
@@ -79,10 +73,12 @@ class PageWindow::ControlSteps {
 
 PageWindow::PageWindow(Form& form, std::string_view programName)
     : form_(form), programName_(programName) {
-  const WindowDescription& description = form.windowDescription();
-  const PixelRect client = toPixels(description.clientRect);
-  fine_color_page_window(form.caption().c_str(), client.left, client.top, client.width,
-                         client.height, text(description.accessibleDescription).c_str());
+  const WindowMarkup markup = windowMarkup(form);
+  if (fine_color_page_window(markup.html.c_str(), markup.digest.c_str(), form.caption().c_str()) ==
+      0) {
+    for (const WindowMarkup::Style& s : markup.styles)
+      fine_color_page_style(s.id.c_str(), s.property.c_str(), s.value.c_str());
+  }
   ControlSteps steps{*this};
   controls_.build(form, steps);
   form.realise(this);

@@ -403,6 +403,68 @@ test('a screen reader finds the pictures, the button and the result', async ({br
   }
 });
 
+// Where the client area and each control lie in the page, in CSS pixels.
+function layoutOf(page) {
+  return page.evaluate(() => {
+    const rect = (id) => {
+      const r = document.getElementById(id).getBoundingClientRect();
+      return [r.left, r.top, r.width, r.height].join(',');
+    };
+    return ['client', 'Picture1', 'color', 'Picture2'].map(rect).join(' ');
+  });
+}
+
+test('the page shows the window before its program runs, and the program takes that window over',
+     async ({browser, server}) => {
+  const context = await browser.createBrowserContext();
+  try {
+    // The element that the page's markup made, noted as the parser makes it.
+    const noteWindow = (page) => page.evaluateOnNewDocument(() => {
+      new MutationObserver((changes, observer) => {
+        const element = document.getElementById('window');
+        if (element) {
+          window.pageWindow = element;
+          observer.disconnect();
+        }
+      }).observe(document, {childList: true, subtree: true});
+    });
+    const page = await open(context, server.origin, {before: noteWindow});
+    await waitRunning(page);
+    check(await page.evaluate(() => document.getElementById('window') === window.pageWindow),
+          'the program put in a window of its own in place of the page\'s');
+    const running = await layoutOf(page);
+
+    // Without the program's script, the window is laid out as the program shows it.
+    const alone = await withCopyOfSite(
+        (folder) => fs.rmSync(path.join(folder, 'fine-color.js')),
+        async (copy) => {
+          const p = await open(context, copy.origin);
+          check(await p.evaluate(() => document.documentElement.dataset.state) === 'failed',
+                'the page without its program did not say so');
+          return layoutOf(p);
+        });
+    check(alone === running, `the page's own window lies at ${alone}, the program's at ${running}`);
+
+    // A page whose window is not the program's gets the program's, in the same place.
+    const other = await withCopyOfSite(
+        (folder) => {
+          const index = path.join(folder, 'index.html');
+          fs.writeFileSync(index, fs.readFileSync(index, 'utf8')
+                                      .replace(/data-markup="[0-9a-f]+"/, 'data-markup="other"'));
+        },
+        async (copy) => {
+          const p = await open(context, copy.origin, {before: noteWindow});
+          await waitRunning(p);
+          check(await p.evaluate(() => document.getElementById('window') !== window.pageWindow),
+                'the program took over a window that is not its own');
+          return layoutOf(p);
+        });
+    check(other === running, `the window that the program put in lies at ${other}, not ${running}`);
+  } finally {
+    await context.close();
+  }
+});
+
 test('a browser without WebAssembly gets a sentence, and a program that fails to load one line',
      async ({browser, server}) => {
   const context = await browser.createBrowserContext();

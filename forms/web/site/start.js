@@ -30,28 +30,45 @@
     onAbort: function (what) {
       fail('fine-color could not start: ' + what);
     },
-    // The module is fetched and compiled here, so that a failure to fetch it is told too.
+    // The module, compiled while the program's script loads (below), is instantiated here.
     instantiateWasm: function (imports, receive) {
-      fetch('fine-color.wasm', {credentials: 'same-origin'})
-          .then(function (response) {
-            if (!response.ok) throw new Error('the server answered ' + response.status);
-            return response.arrayBuffer();
+      compiled
+          .then(function (module) {
+            return WebAssembly.instantiate(module, imports).then(function (instance) {
+              receive(instance, module);
+            });
           })
-          .then(function (bytes) {
-            return WebAssembly.instantiate(bytes, imports);
-          })
-          .then(function (result) {
-            receive(result.instance, result.module);
-          }, function (error) {
+          .catch(function (error) {
             fail('fine-color could not start: its module, fine-color.wasm, did not load (' +
                  (error && error.message || error) + ').');
           });
       return {};
     },
   };
+  // The module is fetched (the page asked for it first) and compiled as it arrives, so that a
+  // failure to fetch it is told too. A server that does not say that it is WebAssembly gets it
+  // compiled once it is all there.
+  function compile() {
+    return fetch('fine-color.wasm', {credentials: 'same-origin'}).then(function (response) {
+      if (!response.ok) throw new Error('the server answered ' + response.status);
+      if (typeof WebAssembly.compileStreaming === 'function' &&
+          response.headers.get('Content-Type') === 'application/wasm') {
+        return WebAssembly.compileStreaming(response);
+      }
+      return response.arrayBuffer().then(function (bytes) {
+        return WebAssembly.compile(bytes);
+      });
+    });
+  }
+  var compiled;
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
     fail('fine-color needs a browser that runs WebAssembly, and this one does not.');
+    compiled = Promise.reject(new Error('this browser has no WebAssembly'));
+  } else {
+    compiled = compile();
   }
+  // A failure is told when the program asks for the module, not as an unhandled rejection.
+  compiled.catch(function () {});
 
   // The program's script comes next in the page, and its module is fetched at the same time.
   document.addEventListener('error', function (event) {
