@@ -99,10 +99,13 @@
   });
   document.head.appendChild(program);
 
-  // After one visit the site works without the network.
+  // After one visit the site works without the network. The service worker is registered
+  // once the page has loaded, so that it does not hold up the start.
   if ('serviceWorker' in navigator) {
-    navigator.serviceWorker.register('sw.js').catch(function (error) {
-      console.error('fine-color: the site cannot be kept for use offline: ' + error);
+    window.addEventListener('load', function () {
+      navigator.serviceWorker.register('sw.js').catch(function (error) {
+        console.error('fine-color: the site cannot be kept for use offline: ' + error);
+      });
     });
   }
 })();
