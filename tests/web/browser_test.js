@@ -465,6 +465,34 @@ test('the page shows the window before its program runs, and the program takes t
   }
 });
 
+test('the page starts from a server that does not say that its module is WebAssembly',
+     async ({browser, server}) => {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await open(context, server.origin, {
+      before: async (p) => {
+        await p.setRequestInterception(true);
+        p.on('request', (request) => {
+          if (request.url().endsWith('/fine-color.wasm')) {
+            request.respond({
+              status: 200,
+              contentType: 'application/octet-stream',
+              body: fs.readFileSync(path.join(siteFolder, 'fine-color.wasm')),
+            });
+          } else {
+            request.continue();
+          }
+        });
+      },
+    });
+    await waitRunning(page);
+    await page.click('#color');
+    await waitForTitle(page, kResult);
+  } finally {
+    await context.close();
+  }
+});
+
 test('a browser without WebAssembly gets a sentence, and a program that fails to load one line',
      async ({browser, server}) => {
   const context = await browser.createBrowserContext();
