@@ -3,10 +3,10 @@
 // A window object as a web page: a box of CSS pixels with a caption bar above it, a canvas in a
 // sunken frame for each picture box and a button for each command button, in tab order, made
 // from the window's markup (forms/web/markup.h): the page's own, if it has the window, or put
-// in. The backing image of each picture box lives here, in the module's memory; only the part that a
-// handler changed is put on its canvas, turned into the canvas's order of bytes here, where it
-// is cheap, rather than in the page's script. An error that left a handler goes to the console
-// and to a modal dialog, and the page goes on.
+// in. The backing image of each picture box lives here, in the module's memory; only the part that
+// a handler changed is put on its canvas, turned into the canvas's order of bytes here, where it is
+// cheap, rather than in the page's script. An error that left a handler goes to the console and to
+// a modal dialog, and the page goes on.
 
 #include <cstdint>
 #include <memory>
