@@ -50,10 +50,16 @@ inline Long toLong(double value) {
   return detail::roundChecked<Long>(value);
 }
 
-// Long to Integer: the same value, if it fits.
+// Long to Integer: the same value, if it fits. Each limit has a test of its own, so that the
+// optimiser can drop either one alone where it proves that one passes: a counter that starts at
+// 1 and only grows never falls below the lower limit. Clang merges a test of both limits
+// written together into one unsigned comparison, which it then keeps whole when it can prove
+// only half of it.
 inline Integer toInteger(Long value) {
-  if (value < std::numeric_limits<Integer>::min() || value > std::numeric_limits<Integer>::max())
-      [[unlikely]] {
+  if (value > std::numeric_limits<Integer>::max()) [[unlikely]] {
+    raiseOverflow();
+  }
+  if (value < std::numeric_limits<Integer>::min()) [[unlikely]] {
     raiseOverflow();
   }
   return static_cast<Integer>(value);
