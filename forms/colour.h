@@ -24,9 +24,14 @@ inline constexpr std::uint32_t reverseBytes(std::uint32_t v) {
 
 }  // namespace detail
 
-// 0x??BBGGRR reversed is 0xRRGGBB??; shifted down a byte, it is the pixel's 0x00RRGGBB.
+// 0x??BBGGRR turned by half its width is 0xGGRR??BB: red and blue are in place, and green is
+// taken from where it was. WebAssembly has a rotation but no byte swap, which it would build
+// from eight shifts and masks: this takes four operations there. On x86-64 the compiler makes
+// a byte swap of it all the same.
 inline constexpr Pixel toPixel(Colour colour) {
-  return 0xFF000000u | (detail::reverseBytes(static_cast<std::uint32_t>(colour)) >> 8);
+  const std::uint32_t c = static_cast<std::uint32_t>(colour);
+  const std::uint32_t turned = (c << 16) | (c >> 16);
+  return 0xFF000000u | (turned & 0x00FF00FFu) | (c & 0x0000FF00u);
 }
 
 // 0xAARRGGBB reversed is 0xBBGGRRAA; shifted down a byte, it is the colour value 0x00BBGGRR.
