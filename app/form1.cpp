@@ -83,7 +83,11 @@ const forms::WindowDescription& Form1::description() {
 }
 
 Form1::Form1()
-    : forms::Form(kForm1), picture1_(&pictureBox("Picture1")), picture2_(&pictureBox("Picture2")) {
+    : forms::Form(kForm1, BoxesHeldByWindow{}),
+      picture1_(forms::controlNamed(kForm1, "Picture1")),
+      picture2_(forms::controlNamed(kForm1, "Picture2")) {
+  holdPictureBox(picture1_);
+  holdPictureBox(picture2_);
   connectEvents<Form1>(*this, kEvents);
   exposeFields<Form1>(*this, kFields);
 }

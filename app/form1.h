@@ -28,8 +28,8 @@ class Form1 final : public forms::Form {
   forms::Integer maxx = 0;
   forms::Integer maxy = 0;
 
-  forms::Held<forms::PictureBoxCore> Picture1() { return forms::Held(*picture1_); }
-  forms::Held<forms::PictureBoxCore> Picture2() { return forms::Held(*picture2_); }
+  forms::Held<forms::PictureBoxCore> Picture1() { return forms::Held(picture1_); }
+  forms::Held<forms::PictureBoxCore> Picture2() { return forms::Held(picture2_); }
 
  private:
   // Click of the button color. It is defined in one of two files, color_click.cpp for the
@@ -41,6 +41,8 @@ class Form1 final : public forms::Form {
   static const forms::EventConnection<Form1> kEvents[1];
   static const forms::FieldDescription<Form1> kFields[4];
 
-  forms::PictureBoxCore* picture1_;
-  forms::PictureBoxCore* picture2_;
+  // The boxes are held here, inside the window object, rather than made by the window (see
+  // forms::Form::BoxesHeldByWindow): the detection's loops then read their fields once.
+  forms::PictureBoxCore picture1_;
+  forms::PictureBoxCore picture2_;
 };

@@ -1,8 +1,10 @@
 #include "forms/form.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "forms/errors.h"
@@ -18,9 +20,35 @@ std::string errorLine(const ErrorReport& report) {
 Form::Form(const WindowDescription& description)
     : description_(&description), caption_(description.caption) {
   for (const ControlDescription& c : description.controls) {
-    if (c.kind == ControlClass::PictureBox)
-      pictureBoxes_.push_back(std::make_unique<PictureBoxCore>(c));
+    if (c.kind == ControlClass::PictureBox) {
+      ownBoxes_.push_back(std::make_unique<PictureBoxCore>(c));
+      pictureBoxes_.push_back(ownBoxes_.back().get());
+    }
   }
+}
+
+Form::Form(const WindowDescription& description, BoxesHeldByWindow)
+    : description_(&description), caption_(description.caption) {
+  for (const ControlDescription& c : description.controls) {
+    if (c.kind == ControlClass::PictureBox)
+      pictureBoxes_.push_back(nullptr);
+  }
+}
+
+void Form::holdPictureBox(PictureBoxCore& box) {
+  std::size_t slot = 0;
+  for (const ControlDescription& c : description_->controls) {
+    if (c.kind != ControlClass::PictureBox)
+      continue;
+    if (&c == &box.description()) {
+      if (pictureBoxes_[slot] != nullptr)
+        throw std::invalid_argument(std::string(c.name) + " has a picture box already");
+      pictureBoxes_[slot] = &box;
+      return;
+    }
+    ++slot;
+  }
+  throw std::invalid_argument(std::string(box.name()) + " is not a picture box of this window");
 }
 
 Form::~Form() = default;
@@ -37,8 +65,8 @@ Status Form::putCaption(std::string_view text) {
 }
 
 PictureBoxCore& Form::pictureBox(std::string_view name) const {
-  for (const auto& box : pictureBoxes_) {
-    if (box->name() == name)
+  for (PictureBoxCore* box : pictureBoxes_) {
+    if (box != nullptr && box->name() == name)
       return *box;
   }
   throwNoPictureBox(name);
@@ -54,8 +82,10 @@ void Form::requireControl(std::string_view control) const {
 
 int Form::heldReferences() const {
   long held = references_;
-  for (const auto& box : pictureBoxes_)
-    held += box->heldReferences();
+  for (const PictureBoxCore* box : pictureBoxes_) {
+    if (box != nullptr)
+      held += box->heldReferences();
+  }
   return static_cast<int>(held);
 }
 
@@ -96,7 +126,9 @@ void Form::raise(std::string_view control, Event event) noexcept {
   }
   // Whatever the handler drew is shown, whether it finished or not, and before an error is
   // reported: a report may wait for the user while the window repaints.
-  for (const auto& box : pictureBoxes_) {
+  for (PictureBoxCore* box : pictureBoxes_) {
+    if (box == nullptr)
+      continue;
     const std::optional<PixelRect> area = box->takeChanged();
     if (area && realisation_ != nullptr)
       realisation_->showChanged(*box, *area);

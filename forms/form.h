@@ -80,7 +80,8 @@ class Form {
   // The title as it was last set, UTF-8.
   const std::string& caption() const { return caption_; }
 
-  // The picture box of that name; any other name raises std::out_of_range.
+  // The picture box of that name; any other name raises std::out_of_range, as does the name of
+  // a box that the window's class has not given it yet (see holdPictureBox).
   PictureBoxCore& pictureBox(std::string_view name) const;
   // The references held on the window and on all of its picture boxes.
   int heldReferences() const;
@@ -106,7 +107,22 @@ class Form {
   void raise(std::string_view control, Event event) noexcept;
 
  protected:
+  // Makes a picture box for each picture box control of the description.
   explicit Form(const WindowDescription& description);
+
+  // For a window class that holds its picture boxes itself, as members: the window is made
+  // without boxes, and the class gives it each box of the description with holdPictureBox
+  // before the window is used. A handler that works on the window then finds the boxes' fields
+  // at fixed places inside the window object, which the compiler knows it may read at any
+  // time; so a loop of pixel calls reads them once, before it starts, even where a check in
+  // the loop could end it early.
+  struct BoxesHeldByWindow {};
+  Form(const WindowDescription& description, BoxesHeldByWindow);
+
+  // Makes the box the window's box for its control, which must be a picture box control of
+  // this window's description that has no box yet; otherwise std::invalid_argument is raised.
+  // The box must outlive the window's use of it.
+  void holdPictureBox(PictureBoxCore& box);
 
   // Connects each event of the table to its handler on this window.
   template <class FormClass>
@@ -147,7 +163,10 @@ class Form {
   const WindowDescription* description_;
   long references_ = 0;
   std::string caption_;
-  std::vector<std::unique_ptr<PictureBoxCore>> pictureBoxes_;
+  // The boxes in the order of the description's controls, and those of them that the window
+  // made itself. A box that the window's class has not given yet is null.
+  std::vector<PictureBoxCore*> pictureBoxes_;
+  std::vector<std::unique_ptr<PictureBoxCore>> ownBoxes_;
   std::vector<Handler> handlers_;
   std::vector<Field> fields_;
   FormRealisation* realisation_ = nullptr;

@@ -433,4 +433,48 @@ TEST_F(FormTest, FieldsAreProperties) {
   EXPECT_THROW(form->pictureBox("go"), std::out_of_range);
 }
 
+// A window whose class holds its picture boxes itself, as Form1 does, and gives them to the
+// window when a test says so.
+class BoxHoldingForm : public forms::Form {
+ public:
+  BoxHoldingForm() : Form(kWindow, BoxesHeldByWindow{}), box1(kControls[0]), box2(kControls[2]) {}
+  using Form::holdPictureBox;
+  forms::PictureBoxCore box1, box2;
+};
+
+TEST(BoxesHeldByWindow, TheWindowUsesExactlyTheBoxesItWasGiven) {
+  tinyFile = tinyBitmap();
+  BoxHoldingForm form;
+  testsupport::RecordingRealisation realisation;
+  form.realise(&realisation);
+  std::array<Pixel, 30> pixels{};
+  form.box2.attach(pixels.data(), 6, {6, 5}, 0xFF123456);
+
+  // Until its class gives it a box, the window has none of that name, and a run skips it.
+  EXPECT_THROW(form.pictureBox("Picture2"), std::out_of_range);
+  form.holdPictureBox(form.box2);
+  EXPECT_EQ(&form.pictureBox("Picture2"), &form.box2);
+  EXPECT_THROW(form.pictureBox("Picture1"), std::out_of_range);
+  form.box2.addRef();
+  EXPECT_EQ(form.heldReferences(), 1);
+  form.box2.release();
+  form.box2.pset(forms::kPSetPlain, 1, 2, 0x0000FF);
+  form.raise("go", forms::Event::Click);
+  ASSERT_EQ(realisation.shown.size(), 1u);
+  EXPECT_EQ(realisation.shown[0].box, "Picture2");
+  EXPECT_EQ(realisation.shown[0].area, (PixelRect{1, 2, 1, 1}));
+
+  // A second box for a control, or a box of a control that only looks like one of the window's
+  // (the same name, another description), is refused.
+  EXPECT_THROW(form.holdPictureBox(form.box2), std::invalid_argument);
+  const ControlDescription lookalike = kControls[0];
+  forms::PictureBoxCore stranger(lookalike);
+  EXPECT_THROW(form.holdPictureBox(stranger), std::invalid_argument);
+  EXPECT_THROW(form.pictureBox("Picture1"), std::out_of_range);
+
+  form.holdPictureBox(form.box1);
+  EXPECT_EQ(&form.pictureBox("Picture1"), &form.box1);
+  EXPECT_EQ(&form.pictureBox("Picture2"), &form.box2);
+}
+
 }  // namespace
