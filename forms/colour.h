@@ -26,8 +26,8 @@ inline constexpr std::uint32_t reverseBytes(std::uint32_t v) {
 
 // 0x??BBGGRR turned by half its width is 0xGGRR??BB: red and blue are in place, and green is
 // taken from where it was. WebAssembly has a rotation but no byte swap, which it would build
-// from eight shifts and masks: this takes four operations there. On x86-64 the compiler makes
-// a byte swap of it all the same.
+// from nine shifts, masks and ors: this takes five operations there. On x86-64 the compiler
+// makes a byte swap of it all the same.
 inline constexpr Pixel toPixel(Colour colour) {
   const std::uint32_t c = static_cast<std::uint32_t>(colour);
   const std::uint32_t turned = (c << 16) | (c >> 16);
