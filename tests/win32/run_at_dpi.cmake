@@ -37,7 +37,19 @@ set(arguments)
 if(DEFINED FILTER)
   set(arguments --gtest_filter=${FILTER})
 endif()
-execute_process(COMMAND ${WINE} ${PROGRAM} ${arguments} RESULT_VARIABLE result)
+# A test program of GoogleTest always says first that it runs. One that ends with nothing said
+# was not started by Wine, which has been seen to happen at once now and then, as with `wine
+# reg` above; it is started again, twice at most, and each such start is told.
+foreach(attempt 1 2 3)
+  execute_process(COMMAND ${WINE} ${PROGRAM} ${arguments} RESULT_VARIABLE result
+    OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  message("${output}")
+  if(result EQUAL 0 OR output MATCHES "\\[==========\\]")
+    break()
+  endif()
+  message("run_at_dpi: Wine did not start ${PROGRAM} (exit ${result}, nothing said); again")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 1)
+endforeach()
 # Set back whatever happened, and say afterwards if that failed.
 wine_reg("" delete ${key} /v LogPixels /f)
 set(status ${wine_reg_status})
