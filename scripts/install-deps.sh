@@ -6,11 +6,13 @@
 # installation that holds the package manager's lock, for up to five minutes.
 set -euo pipefail
 
-# What the program needs: the build, the toolkit with its X11 and Wayland platform plugins, and
-# libpng, with which the generators write the icon theme's PNG files.
+# What the program needs: the build, the toolkit with its X11 and Wayland platform plugins and
+# the header of its platform interface (qt6-base-private-dev, for the end of a run on Wayland:
+# forms/qt/wayland_end.h), and libpng, with which the generators write the icon theme's PNG
+# files.
 program_packages=(
   build-essential cmake ninja-build
-  qt6-base-dev qt6-qpa-plugins qt6-wayland libgl-dev
+  qt6-base-dev qt6-base-private-dev qt6-qpa-plugins qt6-wayland libgl-dev
   libpng-dev
 )
 

@@ -15,6 +15,7 @@
 #include "forms/qt/messages.h"
 #include "forms/qt/platform_choice.h"
 #include "forms/qt/text.h"
+#include "forms/qt/wayland_end.h"
 #include "forms/qt/window.h"
 #include "forms/realisation.h"
 #include "forms/start.h"
@@ -83,6 +84,9 @@ class QtToolkit final : public Toolkit {
     watchdog_.reached("checking the screens");
     checkScreens();
   }
+
+  // The window is gone by now; the application goes next, with no event processed between.
+  ~QtToolkit() override { finishWaylandReads(); }
 
   std::unique_ptr<RealisedWindow> buildWindow(Form& form, const ProjectDescription&) override {
     watchdog_.reached("building the window");
