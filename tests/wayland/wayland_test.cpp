@@ -209,18 +209,13 @@ class WaylandOnlyTest : public SessionTest {
   void closingTheWindowExitsWithZero() {
     CHECKED(start());
     session_->click(client_ + kCloseButton);
-    // Now and then, in about one run of the whole check in three and never when run alone,
-    // the program has not ended 20 s after this first click on the toolkit's close button,
-    // and has said nothing. Until the cause is found, such a run says so and what the
-    // compositor shows, and clicks once more; the program must then end, with exit code 0.
-    if (!program_->waitForFinished(WestonSession::kTimeoutMs / 4)) {
-      qWarning(
-          "the program has not ended 5 s after a click on its close button; the "
-          "compositor shows: %s; clicking again",
-          qPrintable(describe(session_->toplevels())));
-      session_->click(client_ + kCloseButton);
-      QVERIFY2(program_->waitForFinished(WestonSession::kTimeoutMs), "the program does not end");
-    }
+    // The window goes at once; the process ends once the toolkit has let go of its
+    // connection, whose threads it stops. On a busy machine that stop used to wait for ever
+    // (forms/qt/wayland_end.h): the window was gone, and the process stayed.
+    QVERIFY2(waitFor([&] { return !waylandWindow(); }),
+             qPrintable("the window does not close: " + describe(session_->toplevels())));
+    QVERIFY2(program_->waitForFinished(WestonSession::kTimeoutMs),
+             "the window has closed, but the program does not end");
     QCOMPARE(program_->exitStatus(), QProcess::NormalExit);
     QCOMPARE(program_->exitCode(), 0);
   }
