@@ -4,7 +4,8 @@
 # the time SOURCE_DATE_EPOCH, or the last commit's time, and nothing else of the files.
 #
 # Variables: SOURCE (forms/web), SITE, ARCHIVE, PROGRAM_JS, PROGRAM_WASM, ICON, ICONS (the
-# PNG files), WINDOW (the start-up window's markup and its style rules), NAME, DESCRIPTION, VERSION, SOURCE_DIR (the project), PYTHON.
+# PNG files), WINDOW (the files of the start-up window's markup and of its style rules), NAME,
+# DESCRIPTION, VERSION, SOURCE_DIR (the project), PYTHON.
 cmake_minimum_required(VERSION 3.25)
 
 set(mode FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
