@@ -64,6 +64,11 @@ TEST(WindowMarkup, EscapesEveryTextAndKeepsTheTabOrder) {
   EXPECT_EQ(html.find("<b>"), std::string::npos);
   // The box comes first in the tab order, so first in the page, whose order is the tab order.
   EXPECT_LT(html.find("<canvas id=\"Box\""), html.find("<button"));
+  // The first control in the tab order, and only that one, has the focus when the page opens.
+  const std::size_t focus = html.find(" autofocus=");
+  EXPECT_LT(html.find("<canvas id=\"Box\""), focus);
+  EXPECT_LT(focus, html.find("</canvas>"));
+  EXPECT_EQ(html.find(" autofocus=", focus + 1), std::string::npos);
   // A box's canvas is its inner area: the frame takes 2 pixels on each side.
   EXPECT_NE(html.find("<canvas id=\"Box\" width=\"6\" height=\"4\""), std::string::npos) << html;
 }
