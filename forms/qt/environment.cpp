@@ -15,10 +15,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 #include <utility>
 
+#include "forms/qt/messages.h"
 #include "forms/start.h"
 #include "forms/text.h"
 
@@ -246,14 +248,28 @@ void checkEnvironment() {
   checkGenericPlugins(std::getenv("QT_QPA_GENERIC_PLUGINS"));
 }
 
+void checkWaylandSocket(const char* value, const std::string& failure) {
+  if (value == nullptr || !wholeNumber(value))
+    return;
+  int fd = 0;
+  std::from_chars(value, value + std::strlen(value), fd);
+  struct stat status {};
+  if (fstat(fd, &status) == 0 && !S_ISSOCK(status.st_mode))
+    throw StartError(kExitCannotStart, failure);
+}
+
 void checkDisplay() {
   const char* platforms = std::getenv("QT_QPA_PLATFORM");
+  bool x11 = false, waylandFirst = false;
   for (const auto& [key, given] : platformKeys(platforms != nullptr ? platforms : "")) {
-    if (key == "xcb") {
-      checkDisplayName(std::getenv("DISPLAY"));
-      return;
-    }
+    waylandFirst = waylandFirst || (key == "wayland" && !x11);
+    x11 = x11 || key == "xcb";
   }
+  if (x11)
+    checkDisplayName(std::getenv("DISPLAY"));
+  // Where X11 is tried first, a start that it opens needs no Wayland socket.
+  if (waylandFirst)
+    checkWaylandSocket(std::getenv("WAYLAND_SOCKET"), waylandDisplayFailure());
 }
 
 void provideRuntimeDirectory() {

@@ -61,9 +61,18 @@ void checkScaleFactor(const char* value);
 // Checks the variables above, except DISPLAY, as this process has them.
 void checkEnvironment();
 
-// Checks DISPLAY if the platforms that will be tried include X11 (QT_QPA_PLATFORM, after the
-// program's own choice).
+// Checks DISPLAY if the platforms that will be tried include X11, and WAYLAND_SOCKET if Wayland
+// is tried before X11 or without it (QT_QPA_PLATFORM, after the program's own choice).
 void checkDisplay();
+
+// Checks a value of WAYLAND_SOCKET, the number of an open file that is the connection to the
+// compositor, which the Wayland library takes before it looks at WAYLAND_DISPLAY: where that
+// file is open but is not a socket, the library writes to it and reads from it as if it were
+// the compositor, and the toolkit, which then finds no compositor's objects, may crash. A value
+// that is null or empty, that is not a number or that is no open file is left to the library,
+// which refuses it. Raises a StartError with kExitCannotStart otherwise, whose line is
+// `failure`.
+void checkWaylandSocket(const char* value, const std::string& failure);
 
 // Where XDG_RUNTIME_DIR is not set, gives it the folder that the toolkit would fall back on,
 // made as the toolkit makes it (the temporary folder's "runtime-" and the user's name, the

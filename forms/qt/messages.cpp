@@ -209,6 +209,12 @@ void dropMessages() {
   m.failedDisplays.clear();
 }
 
+std::string waylandDisplayFailure() {
+  Messages& m = messages();
+  const std::lock_guard lock(m.mutex);
+  return displayLine({"WAYLAND_DISPLAY"}, m.waylandSocket);
+}
+
 void releaseMessages() {
   Messages& m = messages();
   std::vector<HeldMessage> held;

@@ -7,6 +7,7 @@
 // line and exit code 1, at start-up and later alike; when the start fails because no display
 // could be opened, the line names the display instead.
 
+#include <string>
 #include <string_view>
 
 namespace forms::qt {
@@ -36,5 +37,10 @@ void dropMessages();
 
 // Passes the held messages on, in order, and every later one straight away.
 void releaseMessages();
+
+// The line that says that the Wayland display could not be opened, as a start that the toolkit
+// ends for that reason says it: "cannot open a display (WAYLAND_SOCKET is '9')", with DISPLAY
+// first where it is not set.
+std::string waylandDisplayFailure();
 
 }  // namespace forms::qt

@@ -1,7 +1,10 @@
 // The checks of the toolkit's environment, without an application: the scale, the platform
 // plugins, and the count of messages that the toolkit makes fatal.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -289,6 +292,46 @@ INSTANTIATE_TEST_SUITE_P(
                                  "QT_LOGGING_CONF must name a readable file of logging rules, but "
                                  "there is no such file"}),
     nameOf<VariableCase>);
+
+// A file descriptor that the test opens, closed again at the end of the test.
+class OpenFile {
+ public:
+  explicit OpenFile(int fd) : fd_(fd) {}
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  ~OpenFile() {
+    if (fd_ >= 0)
+      close(fd_);
+  }
+  std::string number() const { return std::to_string(fd_); }
+
+ private:
+  int fd_;
+};
+
+TEST(WaylandSocket, MustBeASocketWhereItIsAnOpenFile) {
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  const OpenFile readEnd(pipeEnds[0]), writeEnd(pipeEnds[1]);
+  int socketEnds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, socketEnds), 0);
+  const OpenFile ours(socketEnds[0]), theirs(socketEnds[1]);
+  const OpenFile file(open("/etc/passwd", O_RDONLY));
+  const std::string line = "cannot open a display (WAYLAND_SOCKET is '5')";
+  auto check = [&](const std::string& value) {
+    return failureWithCode([&] { forms::qt::checkWaylandSocket(value.c_str(), line); },
+                           forms::kExitCannotStart);
+  };
+  // The pipe and the file are refused, with the line given.
+  EXPECT_EQ(check(writeEnd.number()), line);
+  EXPECT_EQ(check(file.number()), line);
+  // A socket is the library's to try; so is anything that is no open file, which it refuses.
+  EXPECT_FALSE(check(ours.number()));
+  for (const char* value : {"", "x", "-1", "99999", "1x", "99999999999999999999"})
+    EXPECT_FALSE(check(value)) << value;
+  EXPECT_FALSE(failureWithCode([&] { forms::qt::checkWaylandSocket(nullptr, line); },
+                               forms::kExitCannotStart));
+}
 
 TEST(GenericPlugins, AreRefusedWhateverTheyName) {
   EXPECT_FALSE(failure([] { forms::qt::checkGenericPlugins(nullptr); }));
