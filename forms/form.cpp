@@ -17,12 +17,12 @@ std::string errorLine(const ErrorReport& report) {
          report.description;
 }
 
-Form::Form(const WindowDescription& description)
-    : description_(&description), caption_(description.caption) {
+// The window makes its own boxes and holds them as a window class would hold its members.
+Form::Form(const WindowDescription& description) : Form(description, BoxesHeldByWindow{}) {
   for (const ControlDescription& c : description.controls) {
     if (c.kind == ControlClass::PictureBox) {
       ownBoxes_.push_back(std::make_unique<PictureBoxCore>(c));
-      pictureBoxes_.push_back(ownBoxes_.back().get());
+      holdPictureBox(*ownBoxes_.back());
     }
   }
 }
