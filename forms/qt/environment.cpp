@@ -15,8 +15,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <iterator>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -101,12 +101,19 @@ std::vector<std::pair<std::string, std::string_view>> platformKeys(std::string_v
   return keys;
 }
 
-// A whole number of decimal digits only, which fits an int.
-bool wholeNumber(std::string_view text) {
+// The value of a whole number of decimal digits only, which fits an int; nothing for any other
+// text.
+std::optional<int> wholeNumberValue(std::string_view text) {
   int value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return !text.empty() && text.front() != '-' && text.front() != '+' && error == std::errc() &&
-         end == text.data() + text.size();
+  if (text.empty() || text.front() == '-' || text.front() == '+' || error != std::errc() ||
+      end != text.data() + text.size())
+    return std::nullopt;
+  return value;
+}
+
+bool wholeNumber(std::string_view text) {
+  return wholeNumberValue(text).has_value();
 }
 
 [[noreturn]] void badDisplayName(const std::string& problem) {
@@ -249,12 +256,11 @@ void checkEnvironment() {
 }
 
 void checkWaylandSocket(const char* value, const std::string& failure) {
-  if (value == nullptr || !wholeNumber(value))
+  const std::optional<int> fd = wholeNumberValue(value != nullptr ? value : "");
+  if (!fd)
     return;
-  int fd = 0;
-  std::from_chars(value, value + std::strlen(value), fd);
   struct stat status {};
-  if (fstat(fd, &status) == 0 && !S_ISSOCK(status.st_mode))
+  if (fstat(*fd, &status) == 0 && !S_ISSOCK(status.st_mode))
     throw StartError(kExitCannotStart, failure);
 }
 
