@@ -129,10 +129,7 @@ WindowMarkup windowMarkup(Form& form) {
                             escapeHtml(form.caption()) +
                             "</div><div id=\"client\" class=\"client\">" + controls + "</div>" +
                             description("window-description", window.accessibleDescription);
-  std::string digested = inner;
-  for (const WindowMarkup::Style& s : markup.styles)
-    digested += "\n" + s.id + " " + s.property + " " + s.value;
-  markup.digest = digestOf(digested);
+  markup.digest = digestOf(inner + markup.styleSheet());
   markup.html =
       "<main id=\"window\" class=\"window\" aria-labelledby=\"caption\" "
       "aria-describedby=\"window-description\" data-markup=\"" +
