@@ -43,7 +43,7 @@ cmake --preset release >/dev/null
 cmake --build --preset release --target fine-color fine-color-click-bench \
   fine-color-bare-window fine-color-startup-bench fine-color-click-latency-bench \
   fine-color-session-startup-bench fine-color-peer-bench >/dev/null
-bin=build/release/bench
+bin=build/release/forms/qt/bench
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs), $(date -u +%Y-%m-%d)"
 
 echo "== one click, in time"
@@ -88,7 +88,7 @@ echo "== Windows, under Wine"
 cmake --preset windows >/dev/null
 cmake --build --preset windows --target fine-color fine-color-win32-click-bench \
   fine-color-win32-bare-window fine-color-win32-startup-bench >/dev/null
-win32_bin=build/windows/bench/win32
+win32_bin=build/windows/forms/win32/bench
 awk -v n="$(stat -c %s build/windows/app/fine-color.exe)" 'BEGIN {
   printf "fine-color.exe: %d bytes, %.3f of 256 KiB (goal <= 1.0)\n", n, n / 262144 }'
 (

@@ -6,4 +6,4 @@ cd "$(dirname "$0")/.."
 
 cmake --preset web >/dev/null
 cmake --build --preset web --target fine-color-site
-exec node tests/web/server.js build/web/site "${1:-8000}"
+exec node forms/web/server.js build/web/site "${1:-8000}"

@@ -61,7 +61,7 @@ homepage=$(dpkg-query -W -f='${Homepage}' fine-color)
 [ -z "$homepage" ] || { echo "test-package: the package links to '$homepage'" >&2; exit 1; }
 desktop-file-validate /usr/share/applications/org.example.FineColor.desktop
 appstreamcli validate --no-net /usr/share/metainfo/org.example.FineColor.metainfo.xml >/dev/null
-FINE_COLOR_BINARY=/usr/bin/fine-color build/release/tests/fine-color-e2e-test
+FINE_COLOR_BINARY=/usr/bin/fine-color build/release/forms/qt/tests/fine-color-e2e-test
 for session in wayland-only mixed; do
-  FINE_COLOR_BINARY=/usr/bin/fine-color build/release/tests/wayland/fine-color-wayland-test "$session"
+  FINE_COLOR_BINARY=/usr/bin/fine-color build/release/forms/qt/tests/wayland/fine-color-wayland-test "$session"
 done

@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/source-date.sh
 
-npm ci --prefix tests/web --ignore-scripts --no-audit --no-fund --loglevel=error
+npm ci --prefix forms/web/tests --ignore-scripts --no-audit --no-fund --loglevel=error
 cmake --preset web
 cmake --build --preset web
 bash scripts/ctest.sh --preset web -j "$(nproc)"

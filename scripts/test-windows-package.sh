@@ -22,7 +22,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 source scripts/linux-build.sh
-e2e=$FINE_COLOR_LINUX_BUILD/tests/fine-color-wine-e2e-test
+e2e=$FINE_COLOR_LINUX_BUILD/forms/win32/tests/host/fine-color-wine-e2e-test
 if [ ! -x "$e2e" ]; then
   echo "test-windows-package: no end-to-end test program at $e2e; make it with" \
     "'cmake --build $FINE_COLOR_LINUX_BUILD --target fine-color-wine-e2e-test'" >&2
@@ -32,7 +32,7 @@ fi
 packages=$(bash scripts/package-windows.sh)
 installer=$(tail -n 2 <<<"$packages" | head -n 1)
 archive=$(tail -n 1 <<<"$packages")
-probe=$PWD/build/windows/tests/windows/fine-color-package-probe.exe
+probe=$PWD/build/windows/forms/win32/tests/program/fine-color-package-probe.exe
 echo "test-windows-package: $(basename "$installer") $(stat -c %s "$installer") bytes," \
   "$(basename "$archive") $(stat -c %s "$archive") bytes"
 
@@ -164,7 +164,7 @@ echo "== the installer file: the program's icon and a version resource stating 1
 cmake -DWRESTOOL="$(command -v wrestool)" -DPROGRAM="$installer" \
   -DICON=build/windows/assets/fine-color.ico -DVERSION=1.00 \
   -DWORK=build/windows/package-tests/installer-resources \
-  -P tests/windows/check_resources.cmake >/dev/null || fail "the installer's resources are wrong"
+  -P forms/win32/tests/program/check_resources.cmake >/dev/null || fail "the installer's resources are wrong"
 
 # The installer, as a person downloads and runs it.
 downloads=$drive_c/users/Public/Downloads

@@ -10,8 +10,8 @@
 
 #include "forms/command_line.h"
 #include "forms/form.h"
+#include "forms/posix/limits.h"
 #include "forms/qt/environment.h"
-#include "forms/qt/limits.h"
 #include "forms/qt/messages.h"
 #include "forms/qt/platform_choice.h"
 #include "forms/qt/text.h"
@@ -126,7 +126,7 @@ int answerOnPlatform(const CommandLine& commandLine, const ProjectDescription& p
 
 std::unique_ptr<Toolkit> startToolkit(const ProjectDescription& project, int argc, char** argv) {
   qt::installMessageHandler(project.name);
-  qt::checkResourceLimits();
+  posix::checkResourceLimits();
   qt::checkEnvironment();
   // The user's own choice of platform is checked first; the program's choice is made next.
   qt::choosePlatform();

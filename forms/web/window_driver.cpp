@@ -1,11 +1,11 @@
 // The window suite's driver of the web realisation. The suite runs in the page itself, in
-// Chromium (tests/web/window_suite.js serves it and reads its output), and reads what the page
-// shows from the page's elements. A script cannot make input that the browser trusts, so the
+// Chromium (forms/web/tests/window_suite.js serves it and reads its output), and reads what the
+// page shows from the page's elements. A script cannot make input that the browser trusts, so the
 // driver does what the browser does for the user's input: a click is the element's click; Tab
 // moves the focus to the next control in the page's order, round to the first, as the browser
 // does after its own controls; Space presses a focused button; Return is offered to the page
 // first, which refuses it for the button, and presses the button only if the page lets it;
-// Escape does nothing. The browser test (tests/web/browser_test.js) makes the same input with
+// Escape does nothing. The browser test (forms/web/tests/browser_test.js) makes the same input with
 // the real mouse and keyboard. The scripts below are read by the C++ preprocessor first, so
 // they compare with == and quote with ".
 

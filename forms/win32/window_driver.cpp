@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "forms/win32/tests/window/screen.h"
 #include "forms/win32/window.h"
-#include "tests/win32/screen.h"
 #include "tests/window/driver.h"
 
 namespace windowdriver {
