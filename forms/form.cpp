@@ -114,13 +114,17 @@ bool Form::handles(std::string_view control, Event event) const {
 }
 
 void Form::raise(std::string_view control, Event event) noexcept {
+  bool ran = false;
+  bool anyError = false;
   bool failedRun = false;
   for (const Handler& h : handlers_) {
     if (h.control != control || h.event != event)
       continue;
+    ran = true;
     try {
       h.run();
     } catch (...) {
+      anyError = true;
       failedRun = keepCurrentError(h.name);
     }
   }
@@ -132,6 +136,16 @@ void Form::raise(std::string_view control, Event event) noexcept {
     const std::optional<PixelRect> area = box->takeChanged();
     if (area && realisation_ != nullptr)
       realisation_->showChanged(*box, *area);
+  }
+  // A run that finished is announced with its result, the window's title, whether the title
+  // changed or not: a user who cannot see the window learns that the run is over. A run that
+  // failed is told by its error report instead.
+  if (ran && !anyError && realisation_ != nullptr) {
+    try {
+      realisation_->announceResult(caption_);
+    } catch (...) {
+      std::fputs("a result could not be announced\n", stderr);
+    }
   }
   if (failedRun && realisation_ != nullptr) {
     try {

@@ -45,6 +45,13 @@ class FormRealisation {
   // the platform shows besides. It may throw; the window object then says in one line that the
   // error could not be reported, and the program goes on.
   virtual void reportError(const ErrorReport& report) = 0;
+  // Tells the platform's assistive technologies, such as a screen reader, that a run of a
+  // handler has finished, with its result: the window's title as it is now. The core calls it
+  // once for every run that finished without an error, after what the run drew is shown, and
+  // also when the title did not change, so that a second run is heard as a first one is. It is
+  // no side effect of showCaption, which is not called for a title that is already shown. It
+  // may throw; the window object then says in one line that the result could not be announced.
+  virtual void announceResult(std::string_view text) = 0;
 
  protected:
   ~FormRealisation() = default;

@@ -184,4 +184,8 @@ void FormWindow::reportError(const ErrorReport& report) {
   reports_.push_back(report);
 }
 
+void FormWindow::announceResult(std::string_view text) {
+  announcements_.emplace_back(text);
+}
+
 }  // namespace forms::null

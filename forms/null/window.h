@@ -102,6 +102,8 @@ class FormWindow final : public RealisedWindow {
   const PictureBoxScreen& pictureBox(std::string_view name) const;
   // The errors reported, oldest first.
   const std::vector<ErrorReport>& reports() const { return reports_; }
+  // The results announced, oldest first.
+  const std::vector<std::string>& announcements() const { return announcements_; }
 
  private:
   struct Input {
@@ -115,6 +117,7 @@ class FormWindow final : public RealisedWindow {
   Status showCaption(std::string_view text) override;
   void showChanged(PictureBoxCore& box, const PixelRect& area) override;
   void reportError(const ErrorReport& report) override;
+  void announceResult(std::string_view text) override;
 
   void handle(const Input& input);
   void press(const Controls::Control& control);
@@ -127,6 +130,7 @@ class FormWindow final : public RealisedWindow {
   Control* focus_ = nullptr;
   std::deque<Input> queue_;
   std::vector<ErrorReport> reports_;
+  std::vector<std::string> announcements_;
   std::vector<std::unique_ptr<Control>> buttons_;
   std::vector<std::unique_ptr<PictureBoxScreen>> boxes_;
   Controls controls_;

@@ -51,6 +51,7 @@ class NullDriver final : public Driver {
   std::string lastErrorReport() override {
     return window_.reports().empty() ? std::string() : forms::errorLine(window_.reports().back());
   }
+  std::vector<std::string> announcements() override { return window_.announcements(); }
 
  private:
   forms::null::FormWindow window_;

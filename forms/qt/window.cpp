@@ -216,4 +216,8 @@ void FormWindow::reportError(const ErrorReport& report) {
   emit errorReported();
 }
 
+void FormWindow::announceResult(std::string_view text) {
+  announcements_.emplace_back(text);
+}
+
 }  // namespace forms::qt

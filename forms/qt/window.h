@@ -14,6 +14,7 @@
 
 #include <QPushButton>
 #include <QWidget>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -39,6 +40,9 @@ class FormWindow : public QWidget, public RealisedWindow {
   PictureBoxWidget& pictureBox(std::string_view name) const;
   QPushButton& commandButton(std::string_view name) const;
 
+  // The results announced, oldest first.
+  const std::vector<std::string>& announcements() const { return announcements_; }
+
  signals:
   // An error left a handler and was reported.
   void errorReported();
@@ -47,6 +51,7 @@ class FormWindow : public QWidget, public RealisedWindow {
   Status showCaption(std::string_view text) override;
   void showChanged(PictureBoxCore& box, const PixelRect& area) override;
   void reportError(const ErrorReport& report) override;
+  void announceResult(std::string_view text) override;
   // A window system without a window manager applies any size that a client asks for; such a
   // size beyond the cap is shrunk back at once.
   void resizeEvent(QResizeEvent* event) override;
@@ -61,6 +66,7 @@ class FormWindow : public QWidget, public RealisedWindow {
   void capToScreens();
 
   Form& form_;
+  std::vector<std::string> announcements_;
   Scale scale_;
   bool placedWithFrame_ = false;
   RealisedControls<QWidget*, PictureBoxWidget> controls_;  // Owned by Qt, as children.

@@ -111,6 +111,7 @@ class QtDriver final : public Driver {
     closeReports();
   }
   int errorReports() override { return reports_; }
+  std::vector<std::string> announcements() override { return window_.announcements(); }
   std::string lastErrorReport() override { return lastReport_; }
 
  private:

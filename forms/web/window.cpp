@@ -118,6 +118,10 @@ void PageWindow::reportError(const ErrorReport& report) {
                          line.c_str());
 }
 
+void PageWindow::announceResult(std::string_view text) {
+  announcements_.emplace_back(text);
+}
+
 }  // namespace forms::web
 
 // The entry point that the page calls for a press of the button that it numbered `id`. No

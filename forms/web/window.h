@@ -66,6 +66,8 @@ class PageWindow final : public RealisedWindow {
   // A press of the button that the page numbered `id`, by a click or the Space key; an id of no
   // button with a handler does nothing.
   void press(int id);
+  // The results announced, oldest first.
+  const std::vector<std::string>& announcements() const { return announcements_; }
 
  private:
   // The controls are known to the page by their place in the tab order.
@@ -75,12 +77,14 @@ class PageWindow final : public RealisedWindow {
   Status showCaption(std::string_view text) override;
   void showChanged(PictureBoxCore& box, const PixelRect& area) override;
   void reportError(const ErrorReport& report) override;
+  void announceResult(std::string_view text) override;
 
   static PageWindow* current_;
   Form& form_;
   std::string programName_;
   std::vector<std::unique_ptr<PictureBoxCanvas>> boxes_;
   Controls controls_;
+  std::vector<std::string> announcements_;
 };
 
 }  // namespace forms::web

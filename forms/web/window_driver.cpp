@@ -152,6 +152,7 @@ class PageDriver final : public windowdriver::Driver {
     noteReport();
   }
   int errorReports() override { return reports_; }
+  std::vector<std::string> announcements() override { return window_.announcements(); }
   std::string lastErrorReport() override { return lastReport_; }
 
  private:

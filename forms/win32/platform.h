@@ -16,7 +16,12 @@
 
 #include <windows.h>
 
+// The headers define these names as macros, which would take the place of the same words in
+// the shared headers included after them: a colour function, and two words of 16-bit pointers
+// that are plain names elsewhere.
 #undef RGB
+#undef near
+#undef far
 
 #include <memory>
 #include <string_view>

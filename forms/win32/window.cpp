@@ -514,4 +514,8 @@ void FormWindow::reportError(const ErrorReport& report) {
   MessageBoxW(window_, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR | MB_APPLMODAL);
 }
 
+void FormWindow::announceResult(std::string_view text) {
+  announcements_.emplace_back(text);
+}
+
 }  // namespace forms::win32

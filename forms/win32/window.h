@@ -61,6 +61,9 @@ class FormWindow final : public RealisedWindow {
   // used up; the loop then does not dispatch it.
   bool translateKeyboard(const MSG& message);
 
+  // The results announced, oldest first.
+  const std::vector<std::string>& announcements() const { return announcements_; }
+
  private:
   using Controls = RealisedControls<HWND, PictureBoxWindow>;
   class ControlSteps;
@@ -86,6 +89,7 @@ class FormWindow final : public RealisedWindow {
   void widenForTitle(std::wstring_view title);
   void showChanged(PictureBoxCore& box, const PixelRect& area) override;
   void reportError(const ErrorReport& report) override;
+  void announceResult(std::string_view text) override;
 
   Form& form_;
   std::string programName_;
@@ -97,6 +101,7 @@ class FormWindow final : public RealisedWindow {
   Icon largeIcon_, smallIcon_;
   Controls controls_;
   std::vector<std::unique_ptr<PictureBoxWindow>> pictureBoxes_;  // The boxes of controls_.
+  std::vector<std::string> announcements_;
 };
 
 }  // namespace forms::win32

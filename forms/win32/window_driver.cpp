@@ -81,6 +81,7 @@ class Win32Driver final : public Driver {
     count(closer);
   }
   int errorReports() override { return reports_; }
+  std::vector<std::string> announcements() override { return window_.announcements(); }
   std::string lastErrorReport() override { return lastReport_; }
 
  private:

@@ -3,6 +3,7 @@
 // A recording realisation: puts a window object nowhere, and records what the object asks of it,
 // in order. Tests of the shared window object run over it without any toolkit.
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@ class RecordingRealisation : public forms::FormRealisation {
     bool operator==(const Shown&) const = default;
   };
 
-  // Everything asked, one line each: "caption ...", "changed ...", "error ...".
+  // Everything asked, one line each: "caption ...", "changed ...", "error ...", "announce ...".
   std::vector<std::string> log;
   std::vector<Shown> shown;
   forms::Status captionStatus = forms::kOk;
@@ -35,6 +36,12 @@ class RecordingRealisation : public forms::FormRealisation {
   void reportError(const forms::ErrorReport& report) override {
     log.push_back("error " + forms::errorLine(report));
   }
+  void announceResult(std::string_view text) override {
+    log.push_back("announce " + std::string(text));
+    if (announceFails)
+      throw std::runtime_error("no assistive technology answers");
+  }
+  bool announceFails = false;
 };
 
 }  // namespace testsupport

@@ -362,6 +362,27 @@ TEST_F(FormTest, AClickRunsTheHandlerAndShowsOnlyWhatItChanged) {
   EXPECT_EQ(realisation.shown.size(), 1u);
 }
 
+TEST_F(FormTest, EveryFinishedRunIsAnnouncedAfterWhatItDrewIsShown) {
+  form->body = [&] {
+    box2().pset(forms::kPSetPlain, 0, 0, 0);
+    form->putCaption("Done");
+  };
+  form->raise("go", forms::Event::Click);
+  // The second run leaves the title as it is: it is not shown again, but it is announced.
+  form->raise("go", forms::Event::Click);
+  EXPECT_EQ(realisation.log,
+            (std::vector<std::string>{"caption Done", "changed Picture2", "announce Done",
+                                      "changed Picture2", "announce Done"}));
+
+  // An announcement that fails is said on standard error, and the program goes on.
+  realisation.announceFails = true;
+  ::testing::internal::CaptureStderr();
+  form->raise("go", forms::Event::Click);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "a result could not be announced\n");
+  EXPECT_EQ(form->count, 3);
+  EXPECT_EQ(form->errorsReported(), 0);
+}
+
 TEST_F(FormTest, EventsWithoutAHandlerRunNothing) {
   form->body = [] { FAIL(); };
   EXPECT_FALSE(form->handles("Picture1", forms::Event::Click));

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "forms/description.h"
 #include "forms/form.h"
@@ -45,6 +46,9 @@ class Driver {
   // the user would close it; the text of the last.
   virtual int errorReports() = 0;
   virtual std::string lastErrorReport() = 0;
+  // The results that the window announced to assistive technologies since it opened, oldest
+  // first (forms/realisation.h, FormRealisation::announceResult).
+  virtual std::vector<std::string> announcements() = 0;
 };
 
 // Builds the realisation's window for the window object of the project, shows it and waits

@@ -178,6 +178,18 @@ TEST_F(WindowSuite, SecondClickPaintsTheSamePixels) {
   EXPECT_EQ(form_->property("minx"), 67);
 }
 
+TEST_F(WindowSuite, EveryFinishedRunIsAnnouncedWithItsResult) {
+  EXPECT_TRUE(window_->announcements().empty());
+  // A click elsewhere runs nothing, so it announces nothing.
+  window_->click("Picture1");
+  EXPECT_TRUE(window_->announcements().empty());
+  // The second and third runs leave the title as it is, and are announced all the same.
+  for (int run = 1; run <= 3; ++run) {
+    window_->click("color");
+    EXPECT_EQ(window_->announcements(), std::vector<std::string>(run, kResult)) << "run " << run;
+  }
+}
+
 TEST_F(WindowSuite, SpaceOnTheFocusedButtonRunsTheDetection) {
   window_->key(Key::Tab);
   ASSERT_EQ(window_->focused(), "color");
@@ -222,6 +234,8 @@ TEST_P(FaultTest, FailedRunIsReportedAndTheProgramGoesOn) {
   window_->click("color");
 
   EXPECT_EQ(window_->errorReports(), 1);
+  // A failed run is told by its report, not announced as a result.
+  EXPECT_TRUE(window_->announcements().empty());
   const std::string report = window_->lastErrorReport();
   EXPECT_NE(report.find("Error 3"), std::string::npos) << report;
   EXPECT_NE(report.find("Call failed: "), std::string::npos) << report;
