@@ -1,40 +1,35 @@
-// The page in Debian's Chromium, driven through puppeteer-core as a person would drive it.
-// Every check has a name; the test fails if any check fails. Every wait is bounded.
+// The page in a browser engine, driven as a person would drive it: Debian's Chromium by
+// default, Firefox ESR or WebKitGTK with --engine=firefox or --engine=webkit (engines.js).
+// Every check has a name; the test fails if any check fails. A check that the engine cannot
+// run is listed in engines.js with its reason, and counted. Every wait is bounded.
 //
-// Usage: node browser_test.js SITE-FOLDER SOURCE-PICTURE.bmp SEAM-PROGRAM.js
+// Usage: node browser_test.js [--engine=NAME] SITE-FOLDER SOURCE-PICTURE.bmp SEAM-PROGRAM.js
 // SEAM-PROGRAM is the tests' build of the program, with the fault seam; the error dialog is
 // checked on a copy of the site that runs it.
 //
-// Chromium runs headless, so no display is needed. As root it needs --no-sandbox: its sandbox
-// cannot run as root, and the continuous integration runs as root. The page is the build's
-// own, served from 127.0.0.1, and requests to any other host are refused.
+// Chromium and Firefox run headless, so no display is needed; WebKitGTK needs one. The page is
+// the build's own, served from 127.0.0.1, and requests to any other host are refused.
 'use strict';
 
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-let puppeteer;
-try {
-  puppeteer = require('puppeteer-core');
-} catch (error) {
-  console.error('browser_test: puppeteer-core is missing; run npm ci in forms/web/tests');
-  process.exit(1);
-}
+const engines = require('./engines.js');
 
 const {serve} = require('../server.js');
 const {readPng} = require('./png.js');
 const {readBitmap, afterClick} = require('./expected.js');
 const icon = require('../icon_file.js');
 
-const kChromium = process.env.FINE_COLOR_CHROMIUM || '/usr/bin/chromium';
 const kWait = 10000;  // The longest wait for anything, in milliseconds.
 const kResult = 'Minx=67 Maxx=124 Miny=121 Maxy=178';
 // Kept in step with forms::Operation.
 const kOperation = {ScaleWidth: 0, ScaleHeight: 1, Point: 2, PSet: 3, Line: 4, Caption: 5};
 
-const [siteFolder, picturePath, seamProgram] = process.argv.slice(2);
+const {engine, rest: commandLine} = engines.fromArguments(process.argv.slice(2));
+const [siteFolder, picturePath, seamProgram] = commandLine;
 if (!siteFolder || !picturePath || !seamProgram) {
-  console.error('usage: node browser_test.js SITE-FOLDER SOURCE-PICTURE.bmp SEAM-PROGRAM.js');
+  console.error('usage: node browser_test.js [--engine=NAME] SITE-FOLDER SOURCE-PICTURE.bmp SEAM-PROGRAM.js');
   process.exit(2);
 }
 const picture = readBitmap(fs.readFileSync(picturePath));
@@ -43,15 +38,8 @@ function check(condition, message) {
   if (!condition) throw new Error(message);
 }
 
-async function launch(userDataDir) {
-  const args = [
-    '--force-color-profile=srgb',
-    '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1',
-    '--no-first-run',
-    '--disable-background-networking',
-  ];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  return puppeteer.launch({executablePath: kChromium, headless: true, args, userDataDir});
+function launch(userDataDir) {
+  return engines.launch(engine, {userDataDir});
 }
 
 // Opens the site in a fresh page at the device pixel ratio, and waits until its window is up.
@@ -256,11 +244,12 @@ test('the focus starts on Picture1 and Tab goes Picture1, color, Picture2 and ro
     }
     check(order.join(' ') === 'color Picture2', `Tab goes to ${order.join(', ')}`);
     // From the last control the focus goes to the browser's own controls, and from there back
-    // to the first.
+    // to the first; in a browser with none in the Tab order (engines.js), back at once.
     await page.keyboard.press('Tab');
     const outside = await page.evaluate(() => document.activeElement === document.body);
-    await page.keyboard.press('Tab');
-    check(outside && await focused() === 'Picture1', `Tab does not come round to Picture1: ${await focused()}`);
+    if (outside || engines.tabsThroughOwnControls(engine)) await page.keyboard.press('Tab');
+    check((outside || !engines.tabsThroughOwnControls(engine)) && await focused() === 'Picture1',
+          `Tab does not come round to Picture1: ${await focused()}`);
     await page.keyboard.press('Tab');
     await page.keyboard.press('Tab');
     check(await focused() === 'Picture2', `Tab goes to ${await focused()}, not to Picture2`);
@@ -576,23 +565,14 @@ test('after one visit the page loads and works offline', async ({server}) => {
 (async () => {
   const server = await serve(siteFolder);
   const browser = await launch();
-  let failures = 0;
+  let passed = false;
   try {
-    for (const {name, body} of checks) {
-      try {
-        await body({browser, server});
-        console.log(`ok - ${name}`);
-      } catch (error) {
-        ++failures;
-        console.log(`not ok - ${name}\n  ${String(error && error.stack || error).replace(/\n/g, '\n  ')}`);
-      }
-    }
+    passed = await engines.runTests(engine, checks, {browser, server});
   } finally {
     await browser.close();
     await server.close();
   }
-  console.log(`${checks.length - failures} passed, ${failures} failed`);
-  process.exit(failures === 0 && checks.length > 0 ? 0 : 1);
+  process.exit(passed ? 0 : 1);
 })().catch((error) => {
   console.error(error);
   process.exit(1);

@@ -1,0 +1,628 @@
+// The browser engines that the page's tests drive, by name: Debian's Chromium and Firefox ESR
+// through puppeteer-core (Chromium over its DevTools protocol, Firefox over WebDriver BiDi), and
+// WebKitGTK's MiniBrowser through WebKitWebDriver, over W3C WebDriver spoken in plain HTTP.
+//
+//   const engines = require('./engines.js');
+//   const browser = await engines.launch('webkit');
+//   const context = await browser.createBrowserContext();
+//   const page = await context.newPage();
+//   await page.setViewport({width: 640, height: 640, deviceScaleFactor: 1});
+//   await page.goto(origin + '/');
+//   ...
+//   await browser.close();
+//
+// For Chromium and Firefox the objects are puppeteer's own. For WebKit they offer the part of
+// puppeteer's that the tests use: a browser context is a WebDriver session, so a browser of
+// its own with nothing kept; a page is one of its windows. What WebKit cannot do through
+// WebDriver is the list kCannot below, the one place where a check is excused in an engine; a
+// test asks `cannotRun` before it runs a check, and counts what it could not run.
+//
+// No browser is downloaded: the engines are the packages firefox-esr, chromium and
+// webkit2gtk-driver (scripts/install-deps.sh). WebKitGTK shows its windows on X, so a test in
+// WebKit runs on a display (on-x-display.sh gives it one).
+'use strict';
+
+const childProcess = require('child_process');
+const fs = require('fs');
+const net = require('net');
+const os = require('os');
+const path = require('path');
+const zlib = require('zlib');
+
+const kNames = ['chromium', 'firefox', 'webkit'];
+const kWait = 10000;  // The longest wait for the driver, in milliseconds.
+
+const kChromium = process.env.FINE_COLOR_CHROMIUM || '/usr/bin/chromium';
+const kFirefox = process.env.FINE_COLOR_FIREFOX || '/usr/bin/firefox-esr';
+const kWebKitDriver = process.env.FINE_COLOR_WEBKIT_DRIVER || '/usr/bin/WebKitWebDriver';
+const kMiniBrowser = process.env.FINE_COLOR_MINIBROWSER ||
+    '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+
+// The checks that an engine cannot run or passes only in part, each with its reason: the one
+// list of them. A check is a test's name, or a part of tests in parentheses. Its kind:
+// - 'not run': the engine cannot run the test, which is not run there and is counted;
+// - 'in part': the test runs, but this part of it runs only as far as the reason says;
+// - 'fails': the test runs and fails in the engine for a reason that is not the page's, as
+//   the reason says; it is counted apart, and if it ever passes it fails, so that the entry
+//   goes.
+const kDot = 'a click at device pixel ratio';
+const kTab = 'the focus starts on Picture1 and Tab goes Picture1, color, Picture2 and round; Space presses, Enter does not';
+const kScreenReader = 'a screen reader finds the pictures, the button and the result';
+const kBeforePage = 'W3C WebDriver runs no script before the page\'s own';
+const kCannot = [
+  {engine: 'firefox', check: kScreenReader, kind: 'not run',
+   reason: 'puppeteer reads the accessibility tree over the DevTools protocol only; WebDriver BiDi ' +
+           'has no accessibility module'},
+  {engine: 'firefox', check: kTab, kind: 'fails',
+   reason: 'once Tab has taken the focus to Firefox\'s own controls and back into the page, ' +
+           'Firefox under WebDriver BiDi counts the page as unfocused (document.hasFocus() is ' +
+           'false), and the space bar that BiDi sends no longer presses the focused button; the ' +
+           'same keys from the page\'s focused start press it'},
+  {engine: 'webkit', check: `${kDot} 2 gives the title and both boxes to the pixel`, kind: 'not run',
+   reason: 'W3C WebDriver cannot set the device pixel ratio, and WebKitGTK on an X screen shows ' +
+           'pages at ratio 1'},
+  {engine: 'webkit', check: `${kDot} 3 gives the title and both boxes to the pixel`, kind: 'not run',
+   reason: 'W3C WebDriver cannot set the device pixel ratio, and WebKitGTK on an X screen shows ' +
+           'pages at ratio 1'},
+  {engine: 'webkit', check: kScreenReader, kind: 'not run',
+   reason: 'W3C WebDriver gives an element\'s computed role and label but not its description, ' +
+           'which this test reads'},
+  {engine: 'webkit', check: 'the page starts from a server that does not say that its module is WebAssembly',
+   kind: 'not run', reason: 'W3C WebDriver cannot answer a request in place of the server'},
+  {engine: 'webkit', check: 'the page shows the window before its program runs, and the program takes that window over',
+   kind: 'not run', reason: `${kBeforePage}, so it cannot note the element that the page's markup made`},
+  {engine: 'webkit', check: 'a browser without WebAssembly gets a sentence, and a program that fails to load one line',
+   kind: 'not run', reason: `${kBeforePage}, so it cannot take WebAssembly away`},
+  {engine: 'webkit', check: 'a failing Point shows the error dialog and the next click works', kind: 'fails',
+   reason: 'in WebKitGTK 2.50 the module aborts when the failed call\'s error is raised inside ' +
+           'it, where Chromium and Firefox show the error dialog; not yet found out'},
+  {engine: 'webkit', check: 'a failing Caption shows the error dialog and the next click works', kind: 'fails',
+   reason: 'in WebKitGTK 2.50 the module aborts when the failed call\'s error is raised inside ' +
+           'it, where Chromium and Firefox show the error dialog; not yet found out'},
+  {engine: 'webkit', check: '(what the page reports while it loads)', kind: 'in part',
+   reason: `${kBeforePage} and shows neither the console nor the requests: they are read in the ` +
+           'page, from the console and the resource timings, from the moment the page has ' +
+           'loaded; the security policy\'s reports and the console\'s errors of the loading ' +
+           'itself are not seen'},
+  {engine: 'webkit', check: '(Tab from the last control to the browser\'s own controls)', kind: 'in part',
+   reason: 'MiniBrowser under WebDriver has no controls of its own in the Tab order, so Tab from ' +
+           'the last control comes straight back to the first, as a trap of the page\'s would'},
+];
+
+function check(condition, message) {
+  if (!condition) throw new Error(message);
+}
+
+// The entry of kCannot for the engine and test, as {kind, reason}, or null.
+function excused(engine, name) {
+  return kCannot.find((c) => c.engine === engine && c.check === name) || null;
+}
+
+// The reason why the engine cannot run the test, or null if it can.
+function cannotRun(engine, name) {
+  const entry = excused(engine, name);
+  return entry && entry.kind === 'not run' ? entry.reason : null;
+}
+
+// The parts of tests that the engine runs only in part, each as {check, reason}.
+function partly(engine) {
+  return kCannot.filter((c) => c.engine === engine && c.kind === 'in part');
+}
+
+// Whether the browser's own controls take the focus in the Tab order, after the page's last
+// control.
+function tabsThroughOwnControls(engine) {
+  return engine !== 'webkit';
+}
+
+// Runs the named tests, as {name, body(argument)}, each with its entry of kCannot, prints a line
+// for each and the engine's summary, and resolves to whether they all passed or failed as
+// listed.
+async function runTests(engine, tests, argument) {
+  let passed = 0, failed = 0, known = 0, notRun = 0;
+  for (const {name, body} of tests) {
+    const entry = excused(engine, name);
+    if (entry && entry.kind === 'not run') {
+      ++notRun;
+      console.log(`not run in ${engine} - ${name}: ${entry.reason}`);
+      continue;
+    }
+    try {
+      await body(argument);
+      if (entry && entry.kind === 'fails') {
+        ++failed;
+        console.log(`not ok - ${name}: passes in ${engine}, which engines.js says it fails; ` +
+                    'the entry is to go');
+      } else {
+        ++passed;
+        console.log(`ok - ${name}`);
+      }
+    } catch (error) {
+      const text = String(error && error.stack || error).replace(/\n/g, '\n  ');
+      if (entry && entry.kind === 'fails') {
+        ++known;
+        console.log(`not ok, as listed for ${engine} - ${name}: ${entry.reason}\n  ${text}`);
+      } else {
+        ++failed;
+        console.log(`not ok - ${name}\n  ${text}`);
+      }
+    }
+  }
+  const parts = partly(engine);
+  for (const {check: part, reason} of parts) console.log(`run in part in ${engine} - ${part}: ${reason}`);
+  console.log(`${engine}: ${passed} passed, ${failed} failed, ${known} failed as listed, ` +
+              `${notRun} not run, ${parts.length} run in part (engines.js lists why)`);
+  return failed === 0 && passed > 0;
+}
+
+// The engine named by the command line's --engine=NAME or by FINE_COLOR_ENGINE; Chromium if
+// neither names one. The arguments without that option are returned as `rest`.
+function fromArguments(argv) {
+  let engine = process.env.FINE_COLOR_ENGINE || 'chromium';
+  const rest = [];
+  for (const a of argv) {
+    const m = /^--engine=(.*)$/.exec(a);
+    if (m) engine = m[1];
+    else rest.push(a);
+  }
+  check(kNames.includes(engine), `no engine named ${engine}; the engines are ${kNames.join(', ')}`);
+  return {engine, rest};
+}
+
+function requirePuppeteer() {
+  try {
+    return require('puppeteer-core');
+  } catch (error) {
+    throw new Error('puppeteer-core is missing; run npm ci in forms/web/tests');
+  }
+}
+
+// Launches the engine. Options: userDataDir, a profile folder for Chromium and Firefox (a
+// WebKit session keeps its data as long as it lives). Every host but 127.0.0.1 is refused.
+async function launch(engine, {userDataDir} = {}) {
+  check(kNames.includes(engine), `no engine named ${engine}`);
+  if (engine === 'chromium') {
+    const args = [
+      '--force-color-profile=srgb',
+      '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1',
+      '--no-first-run',
+      '--disable-background-networking',
+    ];
+    // Chromium's sandbox cannot run as root, and the continuous integration runs as root.
+    if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+    const browser = await requirePuppeteer().launch(
+        {executablePath: kChromium, headless: true, args, userDataDir});
+    browser.engine = engine;
+    return browser;
+  }
+  if (engine === 'firefox') {
+    // Every host but 127.0.0.1, which Firefox never sends through a proxy, goes to a proxy
+    // that is not there, so it is refused as Chromium's resolver rule refuses it; and Firefox
+    // asks nothing of the network on its own.
+    const browser = await requirePuppeteer().launch({
+      browser: 'firefox',
+      executablePath: kFirefox,
+      headless: true,
+      userDataDir,
+      extraPrefsFirefox: {
+        'network.proxy.type': 1,
+        'network.proxy.http': '127.0.0.1',
+        'network.proxy.http_port': 9,
+        'network.proxy.ssl': '127.0.0.1',
+        'network.proxy.ssl_port': 9,
+        'network.proxy.no_proxies_on': '127.0.0.1',
+        'network.proxy.allow_hijacking_localhost': false,
+        'network.captive-portal-service.enabled': false,
+        'network.connectivity-service.enabled': false,
+        'app.update.enabled': false,
+        'browser.safebrowsing.update.enabled': false,
+        'browser.shell.checkDefaultBrowser': false,
+        'datareporting.policy.dataSubmissionEnabled': false,
+      },
+      env: {...process.env, MOZ_CRASHREPORTER_DISABLE: '1', MOZ_DISABLE_AUTO_SAFE_MODE: '1'},
+    });
+    browser.engine = engine;
+    return withKeyNames(browser);
+  }
+  return WebKit.launch();
+}
+
+// Puppeteer over WebDriver BiDi knows the space bar as ' ' only, and over the DevTools
+// protocol as 'Space' too: the pages of the browser take both names.
+function withKeyNames(browser) {
+  const page = (made) => {
+    const keyboard = made.keyboard;
+    for (const name of ['press', 'down', 'up']) {
+      const original = keyboard[name].bind(keyboard);
+      keyboard[name] = (key, options) => original(key === 'Space' ? ' ' : key, options);
+    }
+    return made;
+  };
+  const context = (made) => {
+    const newPage = made.newPage.bind(made);
+    made.newPage = async (...args) => page(await newPage(...args));
+    return made;
+  };
+  const newPage = browser.newPage.bind(browser);
+  browser.newPage = async (...args) => page(await newPage(...args));
+  const createBrowserContext = browser.createBrowserContext.bind(browser);
+  browser.createBrowserContext = async (...args) => context(await createBrowserContext(...args));
+  const own = context(browser.defaultBrowserContext());
+  browser.defaultBrowserContext = () => own;
+  return browser;
+}
+
+// A free port on 127.0.0.1 for the driver.
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const {port} = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+function sleep(ms) {
+  return new Promise((resolve) => setTimeout(resolve, ms));
+}
+
+// Writes an 8-bit RGBA image as a PNG file.
+function writePng({width, height, rgba}) {
+  const chunk = (type, body) => {
+    const head = Buffer.alloc(8);
+    head.writeUInt32BE(body.length, 0);
+    head.write(type, 4, 'latin1');
+    const crc = Buffer.alloc(4);
+    crc.writeUInt32BE(zlib.crc32(Buffer.concat([head.subarray(4), body])) >>> 0, 0);
+    return Buffer.concat([head, body, crc]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 8;  // Bits per channel.
+  header[9] = 6;  // RGBA.
+  const raw = Buffer.alloc((4 * width + 1) * height);
+  for (let y = 0; y < height; ++y)
+    rgba.copy(raw, y * (4 * width + 1) + 1, 4 * width * y, 4 * width * (y + 1));
+  return Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk('IHDR', header), chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0)),
+  ]);
+}
+
+// The keys that the tests press, as WebDriver names them.
+const kKeys = {Tab: '\uE004', Enter: '\uE007', Space: ' ', Shift: '\uE008', Escape: '\uE00C'};
+function keyValue(key) {
+  check(kKeys[key] !== undefined || key.length === 1, `no WebDriver value for the key ${key}`);
+  return kKeys[key] !== undefined ? kKeys[key] : key;
+}
+
+// The recorder that a WebKit page gets once it has loaded: what it logs on its console and
+// what it fails with, kept until the test reads them.
+function recordConsole() {
+  if (window.engineConsole) return;
+  window.engineConsole = [];
+  for (const type of ['log', 'info', 'warn', 'error', 'debug']) {
+    const original = console[type];
+    console[type] = function (...values) {
+      window.engineConsole.push({type: type === 'warn' ? 'warning' : type, text: values.map(String).join(' ')});
+      return original.apply(console, values);
+    };
+  }
+  window.addEventListener('error', (event) => {
+    window.engineConsole.push({type: 'pageerror', text: event.message});
+  });
+  window.addEventListener('unhandledrejection', (event) => {
+    window.engineConsole.push({type: 'pageerror', text: String(event.reason)});
+  });
+}
+
+// WebKitGTK through WebKitWebDriver: one driver for the browser, one session for each context.
+class WebKit {
+  static async launch() {
+    check(process.env.DISPLAY, 'WebKitGTK needs an X display: run the test with on-x-display.sh');
+    const port = await freePort();
+    const log = [];
+    const driver = childProcess.spawn(kWebKitDriver, [`--port=${port}`],
+                                      {stdio: ['ignore', 'pipe', 'pipe']});
+    const keep = (data) => log.push(String(data));
+    driver.stdout.on('data', keep);
+    driver.stderr.on('data', keep);
+    const browser = new WebKit(driver, `http://127.0.0.1:${port}`, log);
+    const started = Date.now();
+    for (;;) {
+      try {
+        const status = await browser.call('GET', '/status');
+        if (status && status.ready !== false) break;
+      } catch (error) {
+        if (driver.exitCode !== null || Date.now() - started > kWait)
+          throw new Error(`WebKitWebDriver does not start: ${error.message}\n${log.join('')}`);
+      }
+      await sleep(50);
+    }
+    return browser;
+  }
+
+  constructor(driver, base, log) {
+    this.engine = 'webkit';
+    this.driver = driver;
+    this.base = base;
+    this.log = log;
+    this.contexts = new Set();
+    this.defaultContext = null;
+  }
+
+  // One command of the W3C WebDriver protocol; its value, or the error that it answers.
+  async call(method, where, body) {
+    const response = await fetch(this.base + where, {
+      method,
+      headers: {'Content-Type': 'application/json; charset=utf-8'},
+      body: body === undefined ? undefined : JSON.stringify(body),
+      signal: AbortSignal.timeout(60000),
+    });
+    const answer = await response.json();
+    if (answer.value && answer.value.error)
+      throw new Error(`WebDriver ${method} ${where}: ${answer.value.error}: ${answer.value.message}`);
+    return answer.value;
+  }
+
+  async createBrowserContext() {
+    const context = new WebKitContext(this);
+    await context.start();
+    return context;
+  }
+
+  async newSession() {
+    const session = await this.call('POST', '/session', {
+      capabilities: {alwaysMatch: {
+        // The browser that WebDriver starts is told so, to take the driver's commands.
+        'webkitgtk:browserOptions': {binary: kMiniBrowser, args: ['--automation']},
+        // Every host but 127.0.0.1 goes to a proxy that is not there, so it is refused.
+        proxy: {proxyType: 'manual', httpProxy: '127.0.0.1:9', sslProxy: '127.0.0.1:9',
+                noProxy: ['127.0.0.1']},
+      }},
+    });
+    return session.sessionId;
+  }
+
+  // The browser's own context, whose session starts with its first page.
+  defaultBrowserContext() {
+    if (!this.defaultContext) this.defaultContext = new WebKitContext(this);
+    return this.defaultContext;
+  }
+
+  newPage() {
+    return this.defaultBrowserContext().newPage();
+  }
+
+  async close() {
+    for (const context of [...this.contexts]) await context.close().catch(() => {});
+    this.driver.kill();
+    if (this.driver.exitCode === null)
+      await new Promise((resolve) => this.driver.once('exit', resolve));
+  }
+}
+
+class WebKitContext {
+  constructor(browser) {
+    this.browser = browser;
+    this.session = null;
+    this.pages = [];
+    this.current = null;
+  }
+
+  async start() {
+    if (this.session) return;
+    this.session = await this.browser.newSession();
+    this.browser.contexts.add(this);
+  }
+
+  call(method, where, body) {
+    return this.browser.call(method, `/session/${this.session}${where}`, body);
+  }
+
+  // The session's first window is its first page; every further page is a new window.
+  async newPage() {
+    await this.start();
+    let handle;
+    if (this.pages.length === 0) {
+      handle = await this.call('GET', '/window');
+    } else {
+      handle = (await this.call('POST', '/window/new', {type: 'window'})).handle;
+    }
+    const page = new WebKitPage(this, handle);
+    this.pages.push(page);
+    return page;
+  }
+
+  async use(handle) {
+    if (this.current !== handle) {
+      await this.call('POST', '/window', {handle});
+      this.current = handle;
+    }
+  }
+
+  async close() {
+    this.browser.contexts.delete(this);
+    if (this.browser.defaultContext === this) this.browser.defaultContext = null;
+    if (this.session) await this.call('DELETE', '').catch(() => {});
+    this.session = null;
+  }
+}
+
+class WebKitPage {
+  constructor(context, handle) {
+    this.context = context;
+    this.handle = handle;
+    this.listeners = {request: [], console: [], pageerror: []};
+    this.late = [];  // The scripts that a page gets once it has loaded.
+    this.seen = new Set();  // The resources already told to the 'request' listeners.
+    this.viewport = [0, 0];
+    this.mouse = {click: (x, y) => this.pointer([{type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport'}])};
+    this.keyboard = {
+      press: (key) => this.keys([{type: 'keyDown', value: keyValue(key)}, {type: 'keyUp', value: keyValue(key)}]),
+      down: (key) => this.keys([{type: 'keyDown', value: keyValue(key)}]),
+      up: (key) => this.keys([{type: 'keyUp', value: keyValue(key)}]),
+    };
+  }
+
+  async call(method, where, body) {
+    await this.context.use(this.handle);
+    return this.context.call(method, where, body);
+  }
+
+  on(event, listener) {
+    check(this.listeners[event], `a WebKit page tells no ${event} event`);
+    this.listeners[event].push(listener);
+  }
+
+  // Runs the function in the page with the arguments, and resolves to what it returns.
+  async evaluate(fn, ...args) {
+    const value = await this.run(fn, args);
+    await this.drain();
+    return value;
+  }
+
+  run(fn, args) {
+    const body = typeof fn === 'function' ? `return (${fn}).apply(null, arguments);` : `return (${fn});`;
+    return this.call('POST', '/execute/sync', {script: body, args});
+  }
+
+  // Tells the listeners what the page has logged and requested since they were last told.
+  async drain() {
+    const news = await this.run(() => {
+      const lines = window.engineConsole ? window.engineConsole.splice(0) : [];
+      const requests = [location.href].concat(
+          performance.getEntriesByType('resource').map((entry) => entry.name));
+      return {lines, requests};
+    }, []).catch(() => ({lines: [], requests: []}));
+    for (const url of news.requests) {
+      if (this.seen.has(url)) continue;
+      this.seen.add(url);
+      for (const listener of this.listeners.request) listener({url: () => url});
+    }
+    for (const line of news.lines) {
+      if (line.type === 'pageerror') {
+        for (const listener of this.listeners.pageerror) listener(new Error(line.text));
+      } else {
+        for (const listener of this.listeners.console)
+          listener({type: () => line.type, text: () => line.text});
+      }
+    }
+  }
+
+  // WebDriver runs no script before the page's own: the script runs once the page has loaded.
+  async evaluateOnNewDocument(fn, ...args) {
+    this.late.push({fn, args});
+  }
+
+  async loaded() {
+    this.seen.clear();
+    await this.run(recordConsole, []);
+    for (const {fn, args} of this.late) await this.run(fn, args);
+    await this.drain();
+  }
+
+  async goto(url, {timeout = kWait} = {}) {
+    await this.call('POST', '/timeouts', {pageLoad: timeout, script: timeout});
+    await this.call('POST', '/url', {url});
+    await this.loaded();
+  }
+
+  async reload({timeout = kWait} = {}) {
+    await this.call('POST', '/timeouts', {pageLoad: timeout, script: timeout});
+    await this.call('POST', '/refresh', {});
+    await this.loaded();
+  }
+
+  async waitForFunction(fn, {timeout = kWait} = {}, ...args) {
+    const started = Date.now();
+    for (;;) {
+      const value = await this.run(fn, args);
+      if (value) {
+        await this.drain();
+        return value;
+      }
+      if (Date.now() - started > timeout)
+        throw new Error(`waited ${timeout} ms in vain for ${String(fn).slice(0, 200)}`);
+      await sleep(50);
+    }
+  }
+
+  // The viewport's size in CSS pixels; WebKitGTK shows pages at the ratio of its screen, one.
+  async setViewport({width, height, deviceScaleFactor = 1}) {
+    check(deviceScaleFactor === 1, `WebKitGTK on X shows pages at device pixel ratio 1 only, not ${deviceScaleFactor}`);
+    let rect = {width, height};
+    // The window is resized, and its viewport follows a little later.
+    for (let i = 0; i < 10; ++i) {
+      await this.call('POST', '/window/rect', rect);
+      let inner;
+      for (let wait = 0; wait < 20; ++wait) {
+        inner = await this.run(() => [window.innerWidth, window.innerHeight], []);
+        if (inner[0] !== this.viewport[0] || inner[1] !== this.viewport[1]) break;
+        await sleep(25);
+      }
+      this.viewport = inner;
+      if (inner[0] === width && inner[1] === height) return;
+      rect = {width: rect.width + width - inner[0], height: rect.height + height - inner[1]};
+    }
+    throw new Error(`the WebKit window does not take a viewport of ${width} × ${height}`);
+  }
+
+  async pointer(moves) {
+    await this.call('POST', '/actions', {actions: [{
+      type: 'pointer', id: 'mouse', parameters: {pointerType: 'mouse'},
+      actions: [...moves, {type: 'pointerDown', button: 0}, {type: 'pointerUp', button: 0}],
+    }]});
+    await this.drain();
+  }
+
+  async keys(actions) {
+    await this.call('POST', '/actions', {actions: [{type: 'key', id: 'keyboard', actions}]});
+    await this.drain();
+  }
+
+  async element(selector) {
+    const found = await this.call('POST', '/element', {using: 'css selector', value: selector});
+    return Object.values(found)[0];
+  }
+
+  // Clicks the middle of the element, as puppeteer does.
+  async click(selector) {
+    const id = await this.element(selector);
+    const r = await this.run((s) => {
+      const box = document.querySelector(s).getBoundingClientRect();
+      return [box.left + box.width / 2, box.top + box.height / 2];
+    }, [selector]);
+    check(id, `no element ${selector}`);
+    await this.mouse.click(r[0], r[1]);
+  }
+
+  // A PNG of the viewport, or of its part `clip` in CSS pixels.
+  async screenshot({clip} = {}) {
+    const shot = Buffer.from(await this.call('GET', '/screenshot'), 'base64');
+    if (!clip) return shot;
+    const {readPng} = require('./png.js');
+    const whole = readPng(shot);
+    const s = whole.width / (await this.run(() => window.innerWidth, []));
+    const x = Math.round(clip.x * s), y = Math.round(clip.y * s);
+    const width = Math.round(clip.width * s), height = Math.round(clip.height * s);
+    check(x >= 0 && y >= 0 && x + width <= whole.width && y + height <= whole.height,
+          `the clip ${JSON.stringify(clip)} is outside the viewport`);
+    const rgba = Buffer.alloc(4 * width * height);
+    for (let row = 0; row < height; ++row)
+      whole.rgba.copy(rgba, 4 * width * row, 4 * ((y + row) * whole.width + x), 4 * ((y + row) * whole.width + x + width));
+    return writePng({width, height, rgba});
+  }
+
+  async close() {
+    await this.call('DELETE', '/window').catch(() => {});
+  }
+}
+
+module.exports = {
+  names: kNames, cannot: kCannot, excused, cannotRun, partly, tabsThroughOwnControls, runTests,
+  fromArguments, launch, writePng,
+};
