@@ -567,7 +567,7 @@ test('after one visit the page loads and works offline', async ({server}) => {
   const browser = await launch();
   let passed = false;
   try {
-    passed = await engines.runTests(engine, checks, {browser, server});
+    passed = await engines.runTests('browser', engine, checks, {browser, server});
   } finally {
     await browser.close();
     await server.close();

@@ -79,6 +79,8 @@ const kCannot = [
   {engine: 'webkit', check: 'a failing Caption shows the error dialog and the next click works', kind: 'fails',
    reason: 'in WebKitGTK 2.50 the module aborts when the failed call\'s error is raised inside ' +
            'it, where Chromium and Firefox show the error dialog; not yet found out'},
+  {engine: 'webkit', check: 'the first frame against a bare page', kind: 'not run',
+   reason: `${kBeforePage}, which the bench needs to see the page's first paint and frame`},
   {engine: 'webkit', check: '(what the page reports while it loads)', kind: 'in part',
    reason: `${kBeforePage} and shows neither the console nor the requests: they are read in the ` +
            'page, from the console and the resource timings, from the moment the page has ' +
@@ -115,10 +117,10 @@ function tabsThroughOwnControls(engine) {
   return engine !== 'webkit';
 }
 
-// Runs the named tests, as {name, body(argument)}, each with its entry of kCannot, prints a line
-// for each and the engine's summary, and resolves to whether they all passed or failed as
+// Runs the suite's named tests, as {name, body(argument)}, each with its entry of kCannot,
+// prints a line for each and the suite's summary in the engine, and resolves to whether they all passed or failed as
 // listed.
-async function runTests(engine, tests, argument) {
+async function runTests(suite, engine, tests, argument) {
   let passed = 0, failed = 0, known = 0, notRun = 0;
   for (const {name, body} of tests) {
     const entry = excused(engine, name);
@@ -150,7 +152,7 @@ async function runTests(engine, tests, argument) {
   }
   const parts = partly(engine);
   for (const {check: part, reason} of parts) console.log(`run in part in ${engine} - ${part}: ${reason}`);
-  console.log(`${engine}: ${passed} passed, ${failed} failed, ${known} failed as listed, ` +
+  console.log(`${suite} in ${engine}: ${passed} passed, ${failed} failed, ${known} failed as listed, ` +
               `${notRun} not run, ${parts.length} run in part (engines.js lists why)`);
   return failed === 0 && passed > 0;
 }
@@ -317,6 +319,21 @@ function recordConsole() {
   window.addEventListener('unhandledrejection', (event) => {
     window.engineConsole.push({type: 'pageerror', text: String(event.reason)});
   });
+}
+
+// Where the engine tells the console only from the moment a page has loaded, as WebKit does
+// through WebDriver, a copy of the site in `folder` gets the recorder as the first script of
+// its page, so that the console is read from the page's start; the page's security policy
+// allows a script of its own origin.
+function recordConsoleFromStart(engine, folder) {
+  if (engine !== 'webkit') return;
+  fs.writeFileSync(path.join(folder, 'engine-console.js'),
+                   `'use strict';\n(${recordConsole})();\n`);
+  const index = path.join(folder, 'index.html');
+  const page = fs.readFileSync(index, 'utf8');
+  check(page.includes('<meta charset="utf-8">'), `${index} has no character set to put the recorder after`);
+  fs.writeFileSync(index, page.replace('<meta charset="utf-8">',
+                                       '<meta charset="utf-8">\n<script src="engine-console.js"></script>'));
 }
 
 // WebKitGTK through WebKitWebDriver: one driver for the browser, one session for each context.
@@ -624,5 +641,5 @@ class WebKitPage {
 
 module.exports = {
   names: kNames, cannot: kCannot, excused, cannotRun, partly, tabsThroughOwnControls, runTests,
-  fromArguments, launch, writePng,
+  fromArguments, launch, recordConsoleFromStart, writePng,
 };

@@ -1,29 +1,25 @@
-// Runs the window suite of the web build in the page, in Debian's Chromium: a copy of the site
-// with the suite's module in place of the program's is served from 127.0.0.1 and opened, and
-// the suite's output on the page's console is printed here. Passes only if the suite ran to
-// its end and every test passed. Every wait is bounded.
+// Runs the window suite of the web build in the page, in a browser engine (engines.js; Debian's
+// Chromium unless FINE_COLOR_ENGINE names another): a copy of the site with the suite's module
+// in place of the program's is served from 127.0.0.1 and opened, and the suite's output on the
+// page's console is printed here. Passes only if the suite ran to its end and every test
+// passed. Every wait is bounded.
 //
-// Usage: node window_suite.js SITE-FOLDER SUITE.js
+// Usage: node window_suite.js [--engine=NAME] SITE-FOLDER SUITE.js
 'use strict';
 
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-let puppeteer;
-try {
-  puppeteer = require('puppeteer-core');
-} catch (error) {
-  console.error('window_suite: puppeteer-core is missing; run npm ci in forms/web/tests');
-  process.exit(1);
-}
+const engines = require('./engines.js');
 const {serve} = require('../server.js');
 
 const kWait = 100000;  // The longest the suite may take, in milliseconds.
 
 (async () => {
-  const [siteFolder, suite] = process.argv.slice(2);
+  const {engine, rest} = engines.fromArguments(process.argv.slice(2));
+  const [siteFolder, suite] = rest;
   if (!siteFolder || !suite) {
-    console.error('usage: node window_suite.js SITE-FOLDER SUITE.js');
+    console.error('usage: node window_suite.js [--engine=NAME] SITE-FOLDER SUITE.js');
     process.exit(2);
   }
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'fine-color-suite-'));
@@ -33,13 +29,13 @@ const kWait = 100000;  // The longest the suite may take, in milliseconds.
   fs.copyFileSync(suite.replace(/\.js$/, '.wasm'), path.join(folder, 'fine-color.wasm'));
   // The suite needs no offline copy of itself.
   fs.rmSync(path.join(folder, 'sw.js'));
+  engines.recordConsoleFromStart(engine, folder);
 
   const server = await serve(folder);
-  const args = ['--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1'];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // See browser_test.js.
-  const browser = await puppeteer.launch({executablePath: '/usr/bin/chromium', headless: true, args});
+  const browser = await engines.launch(engine);
   let lines = [];
   let status = 1;
+  let tests = 0;
   try {
     const page = await browser.newPage();
     page.on('console', (message) => lines.push(message.text()));
@@ -59,6 +55,7 @@ const kWait = 100000;  // The longest the suite may take, in milliseconds.
     const ran = lines.find(isEnd);
     const passed = lines.find((l) => /^\[  PASSED  \] \d+ tests?\./.test(l));
     const count = (l) => Number(/(\d+) tests?/.exec(l)[1]);
+    tests = passed ? count(passed) : 0;
     status = ran && passed && count(ran) === count(passed) && count(ran) > 0 &&
             !lines.some((l) => l.startsWith('[  FAILED  ]')) ? 0 : 1;
   } finally {
@@ -67,7 +64,7 @@ const kWait = 100000;  // The longest the suite may take, in milliseconds.
     await server.close();
     fs.rmSync(folder, {recursive: true, force: true});
   }
-  if (status !== 0) console.log('window_suite: the suite did not pass in the page');
+  console.log(`window suite in ${engine}: ${status === 0 ? `${tests} passed, 0 failed` : 'did not pass'}`);
   process.exit(status);
 })().catch((error) => {
   console.error(error);
