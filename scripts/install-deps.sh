@@ -44,6 +44,10 @@ check_packages=(
   # The web build: the WebAssembly compiler, node to run its tests, and the browser that the
   # page is tested in (through npm's puppeteer-core, which scripts/test-web.sh installs).
   emscripten nodejs chromium
+  # The page's other two engines: Firefox ESR, which puppeteer-core drives over WebDriver
+  # BiDi, and WebKitGTK's MiniBrowser with the WebDriver server that drives it (on Xvfb, as
+  # WebKitGTK has no headless mode); see forms/web/tests/engines.js.
+  firefox-esr webkit2gtk-driver
 )
 
 case "${1:-}" in

@@ -1,10 +1,12 @@
-// The page in Debian's Chromium: the time from navigation to the first paint that shows the
+// The page in a browser engine, Debian's Chromium unless --engine=firefox names Firefox ESR
+// (forms/web/tests/engines.js): the time from navigation to the first paint that shows the
 // window, and to the first frame once the program runs in it, each against a bare page of the
 // same layout without WebAssembly; and the size of the site as a browser downloads it, gzipped.
 //
-// Usage: node page_bench.js SITE-FOLDER [PAIRS]
+// Usage: node page_bench.js [--engine=NAME] SITE-FOLDER [PAIRS]
 // Each pair opens both pages, each in a fresh browser context (so with nothing cached), in
-// turn: the site first in even pairs, the bare page first in odd ones.
+// turn: the site first in even pairs, the bare page first in odd ones. An engine that cannot
+// run it (engines.js) says so.
 'use strict';
 
 const fs = require('fs');
@@ -13,10 +15,17 @@ const path = require('path');
 const zlib = require('zlib');
 
 const tests = path.join(__dirname, '..', 'tests');
-const puppeteer = require(path.join(tests, 'node_modules', 'puppeteer-core'));
+const engines = require(path.join(tests, 'engines.js'));
 const {serve} = require(path.join(__dirname, '..', 'server.js'));
 
-const [siteFolder, pairsArgument = '30'] = process.argv.slice(2);
+const kBench = 'the first frame against a bare page';
+const {engine, rest} = engines.fromArguments(process.argv.slice(2));
+const notRun = engines.cannotRun(engine, kBench);
+if (notRun) {
+  console.log(`not run in ${engine} - ${kBench}: ${notRun}`);
+  process.exit(0);
+}
+const [siteFolder, pairsArgument = '30'] = rest;
 const pairs = Math.max(1, Number(pairsArgument));
 
 // The bare page: the site's style sheet and the window's markup from the site's own page, and
@@ -88,9 +97,7 @@ function median(values) {
   const bareFolder = bareSite();
   const site = await serve(siteFolder);
   const bare = await serve(bareFolder);
-  const args = ['--force-color-profile=srgb', '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1'];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // See forms/web/tests.
-  const browser = await puppeteer.launch({executablePath: '/usr/bin/chromium', headless: true, args});
+  const browser = await engines.launch(engine);
   const times = {site: {paint: [], running: []}, bare: {paint: [], running: []}};
   try {
     await firstFrame(browser, site.origin);  // Warms up the browser itself.
@@ -111,7 +118,7 @@ function median(values) {
   const report = (what, key) => {
     const s = times.site[key], b = times.bare[key];
     const ratios = s.map((t, i) => t / b[i]);
-    console.log(`${what}, ${pairs} pairs: site ${median(s).toFixed(1)} ms, bare page ` +
+    console.log(`${what} in ${engine}, ${pairs} pairs: site ${median(s).toFixed(1)} ms, bare page ` +
                 `${median(b).toFixed(1)} ms (medians); ratio of the medians ` +
                 `${(median(s) / median(b)).toFixed(3)}, median of the pair ratios ` +
                 `${median(ratios).toFixed(3)} (goal <= 1.10)`);
