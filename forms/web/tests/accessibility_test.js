@@ -205,6 +205,260 @@ test('three runs give three announcements of the result, the second and third wi
   check(captionChanges === 1, `the caption bar changed ${captionChanges} times`);
 }));
 
+// The themes that a reader's system may ask for, as media features. The light one is the
+// default, which the other browser test checks to the pixel.
+const kLight = {'prefers-color-scheme': 'light', 'prefers-contrast': 'no-preference',
+                'forced-colors': 'none'};
+const kThemes = [
+  {name: 'light', features: kLight},
+  {name: 'dark', features: {'prefers-color-scheme': 'dark'}, dark: true},
+  {name: 'more contrast', features: {'prefers-contrast': 'more'}, textContrast: 7},
+  {name: 'more contrast, dark', features: {'prefers-color-scheme': 'dark', 'prefers-contrast': 'more'},
+   dark: true, textContrast: 7},
+  // The system's own colours give the focus no colour of its own, so it is shown by a change
+  // of shape, whose contrast is the system's.
+  {name: 'forced colours', features: {'forced-colors': 'active'}, focusContrast: null},
+];
+
+// Where the face of a box that shows nothing comes from: the light theme's client area.
+async function lightFace(browser, origin) {
+  return withPage(browser, origin, kLight, (page) =>
+    page.evaluate(() => getComputedStyle(document.getElementById('client')).backgroundColor))
+      .then(rgbOf);
+}
+
+// The contrast of every black mark and of every pixel of the red box against each pixel next
+// to it that is neither, as the screen shows them: {black, red}, the least of each.
+function markContrast(seen, expected, width, height) {
+  const least = {black: Infinity, red: Infinity};
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      const kind = {0x000000: 'black', 0xff0000: 'red'}[expected[y * width + x]];
+      if (!kind) continue;
+      for (let dy = -1; dy <= 1; ++dy) {
+        for (let dx = -1; dx <= 1; ++dx) {
+          const nx = x + dx, ny = y + dy;
+          if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+          if (expected[ny * width + nx] === expected[y * width + x]) continue;
+          least[kind] = Math.min(least[kind], contrast(seen(x, y), seen(nx, ny)));
+        }
+      }
+    }
+  }
+  return least;
+}
+
+// The colours of an element's text and background, as computed and as the screen shows them:
+// the background is the colour that most of its pixels have.
+async function textColours(page, id) {
+  const css = await page.evaluate((id) => {
+    const style = getComputedStyle(document.getElementById(id));
+    return {text: style.color, background: style.backgroundColor};
+  }, id);
+  const {outer} = await boxOf(page, id);
+  const image = await shot(page, outer);
+  const counts = new Map();
+  let textShown = false;
+  const text = rgbOf(css.text);
+  for (let y = outer.top; y < outer.top + outer.height; ++y) {
+    for (let x = outer.left; x < outer.left + outer.width; ++x) {
+      const c = image.at(x, y);
+      counts.set(c, (counts.get(c) || 0) + 1);
+      if (c === text) textShown = true;
+    }
+  }
+  const shown = [...counts].sort((a, b) => b[1] - a[1])[0][0];
+  return {text, background: rgbOf(css.background), shown, textShown};
+}
+
+test('in every theme the marks and the box keep at least 3:1 against what is around them, and the title and the button follow the theme',
+     async ({browser, server}) => {
+  const face = await lightFace(browser, server.origin);
+  const expected = afterClick(picture, 320, 237, face);
+  check(expected.caption === kResult, `the expected title is ${expected.caption}`);
+  const light = {};
+  for (const theme of kThemes) {
+    await withPage(browser, server.origin, theme.features, async (page) => {
+      await clickAndWait(page);
+      // Both inner areas show in every theme what they show in the light one.
+      for (const [id, pixels, width, height] of [['Picture1', picture.pixels, 320, 240],
+                                                 ['Picture2', expected.pixels, 320, 237]]) {
+        const {inner} = await boxOf(page, id);
+        check(inner.width === width && inner.height === height, `${theme.name}: ${id} is ${inner.width} × ${inner.height}`);
+        const image = await shot(page, inner);
+        let differing = 0;
+        for (let y = 0; y < height; ++y) {
+          for (let x = 0; x < width; ++x) {
+            if (image.at(inner.left + x, inner.top + y) !== pixels[y * width + x]) ++differing;
+          }
+        }
+        check(differing === 0, `${theme.name}: ${differing} pixels of ${id} differ from the light theme's`);
+        if (id === 'Picture2') {
+          const least = markContrast((x, y) => image.at(inner.left + x, inner.top + y),
+                                     expected.pixels, width, height);
+          console.log(`# ${theme.name}: the black marks have at least ${least.black.toFixed(2)}:1, ` +
+                      `the red box ${least.red.toFixed(2)}:1`);
+          check(least.black >= 3 && least.red >= 3,
+                `${theme.name}: the marks have ${least.black}:1 and the box ${least.red}:1`);
+        }
+      }
+
+      // The title and the button's caption are read in the theme's colours, with the contrast
+      // that it asks for, and differ from the light theme's.
+      for (const id of ['caption', 'color']) {
+        const colours = await textColours(page, id);
+        const ratio = contrast(colours.text, colours.background);
+        console.log(`# ${theme.name}: ${id} is ${hex(colours.text)} on ${hex(colours.background)}, ${ratio.toFixed(2)}:1`);
+        check(colours.shown === colours.background && colours.textShown,
+              `${theme.name}: ${id} shows ${hex(colours.shown)}, not its ${hex(colours.text)} on ${hex(colours.background)}`);
+        check(ratio >= (theme.textContrast || 4.5), `${theme.name}: ${id} has ${ratio}:1`);
+        if (theme === kThemes[0]) {
+          light[id] = colours;
+        } else {
+          check(colours.text !== light[id].text || colours.background !== light[id].background,
+                `${theme.name}: ${id} has the light theme's colours`);
+        }
+        if (theme.dark) {
+          check(luminance(colours.text) > luminance(colours.background),
+                `${theme.name}: ${id} is dark on light`);
+        }
+      }
+      if (theme.dark) {
+        const client = rgbOf(await page.evaluate(() =>
+          getComputedStyle(document.getElementById('client')).backgroundColor));
+        check(luminance(client) < 0.05, `${theme.name}: the window is ${hex(client)}`);
+      }
+    });
+  }
+});
+
+// Serves a copy of the site, changed by `change(folder)`, for the body; then takes it away.
+async function withCopyOfSite(change, body) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'fine-color-copy-'));
+  try {
+    for (const name of fs.readdirSync(siteFolder))
+      fs.copyFileSync(path.join(siteFolder, name), path.join(folder, name));
+    change(folder);
+    const copy = await serve(folder);
+    try {
+      return await body(copy);
+    } finally {
+      await copy.close();
+    }
+  } finally {
+    fs.rmSync(folder, {recursive: true, force: true});
+  }
+}
+
+// The whole window as the screen shows it, at start and after a click.
+async function windowShots(browser, origin, features) {
+  return withPage(browser, origin, features, async (page) => {
+    const {outer} = await boxOf(page, 'window');
+    const atStart = await shot(page, outer);
+    await clickAndWait(page);
+    return [atStart, await shot(page, outer)];
+  });
+}
+
+test('the rules of the other themes change no pixel of the window in the light theme',
+     async ({browser, server}) => {
+  const themed = await windowShots(browser, server.origin, kLight);
+  const plain = await withCopyOfSite((folder) => {
+    const sheet = path.join(folder, 'style.css');
+    const text = fs.readFileSync(sheet, 'utf8');
+    const without = text.replace(/\/\* The themes\.[\s\S]*?(?=\/\* The start-up window\. \*\/)/, '');
+    check(without !== text && !without.includes('@media (prefers-'), 'the style sheet has no rules of themes to take out');
+    fs.writeFileSync(sheet, without);
+  }, (copy) => windowShots(browser, copy.origin, {}));
+  ['at start', 'after a click'].forEach((when, i) => {
+    const [a, b] = [themed[i], plain[i]];
+    check(a.width === b.width && a.height === b.height && a.left === b.left && a.top === b.top,
+          `${when}: the window lies elsewhere without the themes' rules`);
+    let differing = 0;
+    for (let y = a.top; y < a.top + a.height; ++y) {
+      for (let x = a.left; x < a.left + a.width; ++x) {
+        if (a.at(x, y) !== b.at(x, y)) ++differing;
+      }
+    }
+    check(differing === 0, `${when}: ${differing} pixels of the window differ`);
+  });
+});
+
+// The two rings of a box's frame, one pixel each: the outer, then the inner.
+// Which ring of the frame a pixel of it is in, and its neighbour across the ring's edge: outside
+// the frame for the outer ring, in the inner area for the inner one.
+function ringOf(frame, x, y) {
+  const edges = [[x - frame.left, -1, 0], [y - frame.top, 0, -1],
+                 [frame.left + frame.width - 1 - x, 1, 0], [frame.top + frame.height - 1 - y, 0, 1]];
+  const [d, dx, dy] = edges.sort((a, b) => a[0] - b[0])[0];
+  if (d === 0) return {ring: 'outer', neighbour: [x + dx, y + dy]};
+  // The inner area's pixel nearest to it, which for a corner is the area's corner.
+  const clamp = (v, low, high) => Math.min(Math.max(v, low), high);
+  if (d === 1) {
+    return {ring: 'inner', neighbour: [clamp(x, frame.left + 2, frame.left + frame.width - 3),
+                                       clamp(y, frame.top + 2, frame.top + frame.height - 3)]};
+  }
+  return null;
+}
+
+test('in every theme a focused picture box shows its focus in its frame and nowhere else',
+     async ({browser, server}) => {
+  for (const theme of kThemes) {
+    await withPage(browser, server.origin, theme.features, async (page) => {
+      const {outer: area} = await boxOf(page, 'window');
+      await page.evaluate(() => document.activeElement.blur());
+      check(await page.evaluate(() => document.activeElement === document.body),
+            `${theme.name}: the focus could not be taken away`);
+      const unfocused = await shot(page, area);
+      for (const id of ['Picture1', 'Picture2']) {
+        await page.focus('#' + id);
+        const focused = await shot(page, area);
+        const {outer: frame} = await boxOf(page, id + '-frame');
+        const {inner} = await boxOf(page, id);
+        check(inner.left - frame.left === 2 && frame.left + frame.width - inner.left - inner.width === 2,
+              `${theme.name}: the frame of ${id} is not two pixels wide`);
+        // For each ring: its pixels, how many the focus changed, the least contrast between a
+        // pixel with and without the focus, and the least between a focused pixel and its
+        // neighbour across the ring's edge.
+        const rings = {outer: {pixels: 0, changed: 0, least: Infinity, across: Infinity},
+                       inner: {pixels: 0, changed: 0, least: Infinity, across: Infinity}};
+        let elsewhere = null;
+        for (let y = area.top; y < area.top + area.height; ++y) {
+          for (let x = area.left; x < area.left + area.width; ++x) {
+            const inFrame = x >= frame.left && y >= frame.top && x < frame.left + frame.width &&
+                            y < frame.top + frame.height;
+            const place = inFrame ? ringOf(frame, x, y) : null;
+            const [before, after] = [unfocused.at(x, y), focused.at(x, y)];
+            if (place) {
+              const ring = rings[place.ring];
+              ++ring.pixels;
+              if (before !== after) ++ring.changed;
+              ring.least = Math.min(ring.least, contrast(before, after));
+              ring.across = Math.min(ring.across, contrast(after, focused.at(...place.neighbour)));
+            } else if (before !== after && elsewhere === null) {
+              elsewhere = `(${x}, ${y}) from ${hex(before)} to ${hex(after)}`;
+            }
+          }
+        }
+        check(elsewhere === null, `${theme.name}: the focus of ${id} changed a pixel outside its frame: ${elsewhere}`);
+        const whole = ['outer', 'inner'].filter((r) => rings[r].changed === rings[r].pixels);
+        const told = (r) => `${rings[r].changed} of ${rings[r].pixels} pixels of the ${r} ring ` +
+            `(at least ${rings[r].least.toFixed(2)}:1 to what it was, ${rings[r].across.toFixed(2)}:1 across)`;
+        console.log(`# ${theme.name}: the focus of ${id} changes ${told('outer')} and ${told('inner')}`);
+        if (theme.focusContrast === null) {
+          // A dotted ring: every other pixel or so.
+          check(whole.length > 0 || rings.outer.changed * 3 >= rings.outer.pixels,
+                `${theme.name}: the focus of ${id} changes too little of its frame`);
+        } else {
+          check(whole.some((r) => rings[r].least >= 3 && rings[r].across >= 3),
+                `${theme.name}: no ring of ${id}'s frame changes wholly with 3:1: ${JSON.stringify(rings)}`);
+        }
+        await page.evaluate(() => document.activeElement.blur());
+      }
+    });
+  }
+});
+
 runChecks(checks, async () => ({server: await serve(siteFolder), browser: await launch()}),
           async ({server, browser}) => {
             await browser.close();
