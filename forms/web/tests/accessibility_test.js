@@ -93,7 +93,8 @@ async function accessibilityTree(page) {
 // What a screen reader reads, node by node, in the tree's order: the lines printed for the
 // notes, not checked.
 function reading(tree) {
-  const read = (n) => !['generic', 'InlineTextBox', 'none'].includes(n.role);
+  const read = (n) => !['generic', 'InlineTextBox', 'none'].includes(n.role) ||
+                      (n.properties.live && n.properties.live !== 'off');
   const depth = (n) => {
     let d = 0;
     for (let up = n.parent; up; up = up.parent) d += read(up) ? 1 : 0;
@@ -112,10 +113,8 @@ test('Chromium\'s accessibility tree has the window, its title as the one headin
   for (const title of ['Form1', kResult]) {
     if (title === kResult) await clickAndWait(page);
     const tree = await accessibilityTree(page);
-    if (title === 'Form1' || process.env.FINE_COLOR_PRINT_TREE) {
-      console.log(`# What a screen reader finds, with the title ${title}:`);
-      for (const line of reading(tree)) console.log(`#   ${line}`);
-    }
+    console.log(`# What a screen reader finds, with the title ${title}:`);
+    for (const line of reading(tree)) console.log(`#   ${line}`);
     const dump = JSON.stringify(tree.map((n) => [n.role, n.name]));
     check(tree[0].role === 'RootWebArea' && tree[0].name === title,
           `the document is ${tree[0].role} named ${tree[0].name}`);
