@@ -24,8 +24,11 @@ void fine_color_page_button(int id, const char* name, int clickable);
 void fine_color_page_focus_first();
 // Takes the window's controls out of the page again.
 void fine_color_page_clear();
-// Shows the text in the caption bar and as the document's title, and announces it.
+// Shows the text in the caption bar and as the document's title.
 void fine_color_page_caption(const char* text);
+// Tells a screen reader the result of a finished run: the live region is emptied and then
+// holds the text anew, so that a result that is the same as the last is heard again.
+void fine_color_page_announce(const char* text);
 // Puts width × height pixels, in the canvas's order of bytes (red, green, blue, alpha) and
 // without gaps between the rows, on a box's canvas with their top left at (left, top).
 void fine_color_page_show(int id, const std::uint8_t* rgba, int left, int top, int width,

@@ -82,8 +82,16 @@ mergeInto(LibraryManager.library, {
     var text = UTF8ToString(caption);
     page.byId('caption').textContent = text;
     document.title = text;
-    // A screen reader says the result when it is idle.
-    page.byId('announce').textContent = text;
+  },
+
+  fine_color_page_announce__deps: ['$FineColorPage'],
+  fine_color_page_announce: function (text) {
+    var region = FineColorPage.byId('announce');
+    // The region's text is taken out and a new one put in, even when it reads the same: the
+    // accessibility tree then has a new node in the live region, which a screen reader says
+    // when it is idle.
+    region.replaceChildren();
+    region.append(UTF8ToString(text));
   },
 
   fine_color_page_show__deps: ['$FineColorPage'],

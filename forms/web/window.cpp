@@ -118,8 +118,9 @@ void PageWindow::reportError(const ErrorReport& report) {
                          line.c_str());
 }
 
-void PageWindow::announceResult(std::string_view text) {
-  announcements_.emplace_back(text);
+void PageWindow::announceResult(std::string_view result) {
+  announcements_.emplace_back(result);
+  fine_color_page_announce(announcements_.back().c_str());
 }
 
 }  // namespace forms::web
