@@ -74,10 +74,12 @@
     var win = document.getElementById('window');
     if (!win) return;
     root.style.removeProperty('--window-left');
+    root.style.removeProperty('--window-top');
     root.style.removeProperty('--window-scale');
     delete root.dataset.windowScale;
     var place = win.getBoundingClientRect();
     var left = place.left + window.scrollX;
+    var top = place.top + window.scrollY;
     var width = place.width;
     var room = root.clientWidth;
     var ratio = window.devicePixelRatio || 1;
@@ -89,7 +91,9 @@
     var fit = (room - 2 * kMargin) / width;
     var devicePixels = Math.floor(fit * ratio + 1e-9);
     var scale = devicePixels >= 1 ? devicePixels / ratio : fit;
+    // The window's corner, too, is on a device pixel.
     root.style.setProperty('--window-left', Math.round(kMargin * ratio) / ratio + 'px');
+    root.style.setProperty('--window-top', Math.round(top * ratio) / ratio + 'px');
     root.style.setProperty('--window-scale', String(scale));
     root.dataset.windowScale = String(scale);
   }
@@ -161,13 +165,23 @@
       console.error(line);
       fail(couldNotStart('the copy kept for use offline does not work. Reload the page to ' +
                          'fetch it from the server.'));
+      var dropped = function (error) {
+        console.error('fine-color: the copy kept for use offline cannot be dropped: ' + error);
+      };
       worker.getRegistrations().then(function (registrations) {
         registrations.forEach(function (registration) {
           registration.unregister();
         });
-      }).catch(function (error) {
-        console.error('fine-color: the copy kept for use offline cannot be dropped: ' + error);
-      });
+      }).catch(dropped);
+      try {
+        caches.keys().then(function (names) {
+          names.forEach(function (name) {
+            caches.delete(name);
+          });
+        }).catch(dropped);
+      } catch (error) {
+        dropped(error);
+      }
       return;
     }
     fail(line);
@@ -187,14 +201,14 @@
       return couldNotStart('the browser cannot give it the memory it needs. Close other ' +
                            'tabs, then reload the page.');
     }
+    if (error && error.network) {
+      return couldNotStart('its module, ' + kModule + ', did not load, as the network ' +
+                           'failed. Check the connection, then reload the page.');
+    }
     if (error && error.status) {
       return couldNotStart('its module, ' + kModule + ', did not load: the server answered ' +
                            error.status + '. Reload the page; if it fails again, the site is ' +
                            'incomplete.');
-    }
-    if (error instanceof TypeError) {
-      return couldNotStart('its module, ' + kModule + ', did not load, as the network ' +
-                           'failed. Check the connection, then reload the page.');
     }
     return couldNotStart('its module, ' + kModule + ', did not start (' +
                          (error && error.message || error) + '). Reload the page.');
@@ -204,7 +218,12 @@
   // failure to fetch it is told too. A server that does not say that it is WebAssembly gets it
   // compiled once it is all there.
   function compile() {
-    return fetch(kModule, {credentials: 'same-origin'}).then(function (response) {
+    var loading = fetch(kModule, {credentials: 'same-origin'}).catch(function (error) {
+      var failure = new Error('the network failed: ' + (error && error.message || error));
+      failure.network = true;
+      throw failure;
+    });
+    return loading.then(function (response) {
       if (!response.ok) {
         var error = new Error('the server answered ' + response.status);
         error.status = response.status;
@@ -258,10 +277,14 @@
     instantiateWasm: function (imports, receive) {
       compiled
           .then(function (module) {
+            // An import that the program does not give is a TypeError or a LinkError, by
+            // its kind.
             return WebAssembly.instantiate(module, imports).then(function (instance) {
               whenParsed(function () {
                 receive(instance, module);
               });
+            }, function (error) {
+              throw error instanceof TypeError ? new WebAssembly.LinkError(error.message) : error;
             });
           })
           .catch(function (error) {
@@ -284,6 +307,8 @@
   // After one visit the site works without the network. The service worker is registered
   // once the page has loaded, so that it does not hold up the start.
   window.addEventListener('load', function () {
+    // A page that failed to start keeps no copy: it may be the copy that failed.
+    if (failed) return;
     var worker;
     try {
       if (!('serviceWorker' in navigator)) return;
