@@ -39,6 +39,12 @@ async function open(context, url, viewport, before) {
   page.on('console', (m) => page.consoleLines.push(`${m.type()}: ${m.text()}`));
   page.on('pageerror', (error) => page.consoleLines.push(`pageerror: ${error.message}`));
   await page.setViewport(viewport);
+  await page.evaluateOnNewDocument(() => {
+    window.securityViolations = [];
+    document.addEventListener('securitypolicyviolation', (event) => {
+      window.securityViolations.push(event.violatedDirective + ' ' + event.blockedURI);
+    });
+  });
   if (before) await before(page);
   await page.goto(url, {timeout: kWait});
   await page.waitForFunction(() => document.documentElement.dataset.state, {timeout: kWait});
@@ -123,6 +129,8 @@ for (const screen of screens) {
         isMobile: screen.touch, hasTouch: screen.touch,
       });
       await waitRunning(page);
+      check((await page.evaluate(() => window.securityViolations)).length === 0,
+            'fitting the window broke the security policy');
       const place = () => page.evaluate(() => {
         const root = document.documentElement;
         const rect = (id) => {
@@ -194,12 +202,16 @@ test('a double tap on the button is two clicks and does not zoom', async ({brows
   }
 });
 
-// On a CPU slowed down six times, with the module two seconds late, the first click or press
-// of Space that the button can get is kept and gives the result once the program is up.
+// On a CPU slowed down six times, with the module two seconds late, the first two clicks or
+// presses of Space that the button can get are kept and give two runs once the program is up.
 const earlyInputs = [
-  {name: 'a click', give: (page) => page.click('#color')},
-  {name: 'Space on the button', give: async (page) => {
+  {name: 'two clicks', give: async (page) => {
+    await page.click('#color');
+    await page.click('#color');
+  }},
+  {name: 'Space twice on the button', give: async (page) => {
     await page.focus('#color');
+    await page.keyboard.press('Space');
     await page.keyboard.press('Space');
   }},
 ];
@@ -220,13 +232,15 @@ for (const input of earlyInputs) {
           request.continue();
         }
       });
-      // What the page was doing at each click on the button.
+      // What the page was doing at each click on the button: the person's own, and those
+      // that the page gives the button again.
       await page.evaluateOnNewDocument(() => {
         window.clicksSeen = [];
         document.addEventListener('click', (event) => {
           if (event.target.id === 'color') {
             window.clicksSeen.push({state: document.documentElement.dataset.state || 'starting',
-                                    busy: document.getElementById('window').getAttribute('aria-busy')});
+                                    busy: document.getElementById('window').getAttribute('aria-busy'),
+                                    trusted: event.isTrusted});
           }
         }, true);
       });
@@ -235,12 +249,18 @@ for (const input of earlyInputs) {
       await input.give(page);
       await loading;
       await page.waitForFunction((t) => document.title === t, {timeout: kSlowWait}, kResult);
+      // The kept clicks are given again one after the other in one task, so both have been
+      // given by now.
       const seen = await page.evaluate(() => ({
         clicks: window.clicksSeen,
         busy: document.getElementById('window').getAttribute('aria-busy'),
       }));
-      check(seen.clicks.length >= 1 && seen.clicks[0].state === 'starting' && seen.clicks[0].busy === 'true',
-            `the first click came when the page was ${JSON.stringify(seen.clicks)}, not early`);
+      const own = seen.clicks.filter((c) => c.trusted);
+      const given = seen.clicks.filter((c) => !c.trusted);
+      check(own.length === 2 && own.every((c) => c.state === 'starting' && c.busy === 'true'),
+            `the clicks came when the page was ${JSON.stringify(seen.clicks)}, not early`);
+      check(given.length === 2 && given.every((c) => c.state === 'running'),
+            `the program was given the clicks ${JSON.stringify(given)}, not the two kept`);
       check(seen.busy === null, `the window is still aria-busy: ${seen.busy}`);
       await cdp.send('Emulation.setCPUThrottlingRate', {rate: 1});
     } finally {
