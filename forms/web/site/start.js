@@ -70,6 +70,19 @@
   // window a whole number of device pixels where it can, so that every device pixel of a
   // picture box shows one pixel of its picture and each of the picture's pixels is seen.
   var kMargin = 8;  // The page's margin, in CSS pixels.
+  // The length nearest to `length` CSS pixels that is a whole number of device pixels and that
+  // the browser's layout, in 64ths of a CSS pixel, keeps exactly.
+  function onDevicePixel(length, ratio) {
+    var near = Math.round(length * ratio);
+    for (var step = 0; step <= 64; ++step) {
+      for (var sign = -1; sign <= 1; sign += 2) {
+        var sixtyFourths = (near + sign * step) / ratio * 64;
+        if (Math.abs(sixtyFourths - Math.round(sixtyFourths)) < 1e-6)
+          return Math.round(sixtyFourths) / 64;
+      }
+    }
+    return near / ratio;
+  }
   function fitWindow() {
     var win = document.getElementById('window');
     if (!win) return;
@@ -92,8 +105,8 @@
     var devicePixels = Math.floor(fit * ratio + 1e-9);
     var scale = devicePixels >= 1 ? devicePixels / ratio : fit;
     // The window's corner, too, is on a device pixel.
-    root.style.setProperty('--window-left', Math.round(kMargin * ratio) / ratio + 'px');
-    root.style.setProperty('--window-top', Math.round(top * ratio) / ratio + 'px');
+    root.style.setProperty('--window-left', onDevicePixel(kMargin, ratio) + 'px');
+    root.style.setProperty('--window-top', onDevicePixel(top, ratio) + 'px');
     root.style.setProperty('--window-scale', String(scale));
     root.dataset.windowScale = String(scale);
   }

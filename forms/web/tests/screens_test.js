@@ -113,6 +113,8 @@ function expectBox(shot, id, area, expected, width, height) {
 const screens = [
   {width: 320, ratio: 3, touch: true, fit: 'scaled'},
   {width: 390, ratio: 3, touch: true, fit: 'scaled'},
+  {width: 360, ratio: 2.625, touch: true, fit: 'scaled'},
+  {width: 393, ratio: 2.75, touch: true, fit: 'scaled'},
   {width: 500, ratio: 2, touch: false, fit: 'moved'},
   {width: 640, ratio: 1, touch: false, fit: 'in place'},
   // One device pixel per CSS pixel leaves too few for every pixel of the picture, so only the
