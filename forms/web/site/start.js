@@ -102,6 +102,7 @@
       return;
     }
     var fit = (room - 2 * kMargin) / width;
+    if (!(fit > 0)) return;
     var devicePixels = Math.floor(fit * ratio + 1e-9);
     var scale = devicePixels >= 1 ? devicePixels / ratio : fit;
     // The window's corner, too, is on a device pixel.

@@ -3,7 +3,8 @@
 // with each thing that can keep the program from starting. Every check has a name; the test
 // fails if any check fails. Every wait is bounded.
 //
-// Usage: node screens_test.js SITE-FOLDER SOURCE-PICTURE.bmp
+// Usage: node screens_test.js SITE-FOLDER SOURCE-PICTURE.bmp PDFTOPPM
+// PDFTOPPM is poppler's renderer of PDF files, which reads the print.
 'use strict';
 
 const childProcess = require('child_process');
@@ -19,9 +20,9 @@ const kWait = 10000;  // The longest wait for anything, in milliseconds, on a CP
 const kSlowWait = 60000;  // The same on a CPU slowed down six times.
 const kResult = 'Minx=67 Maxx=124 Miny=121 Maxy=178';
 
-const [siteFolder, picturePath] = process.argv.slice(2);
-if (!siteFolder || !picturePath) {
-  console.error('usage: node screens_test.js SITE-FOLDER SOURCE-PICTURE.bmp');
+const [siteFolder, picturePath, pdftoppm] = process.argv.slice(2);
+if (!siteFolder || !picturePath || !pdftoppm) {
+  console.error('usage: node screens_test.js SITE-FOLDER SOURCE-PICTURE.bmp PDFTOPPM');
   process.exit(2);
 }
 const picture = readBitmap(fs.readFileSync(picturePath));
@@ -463,7 +464,7 @@ test('a printed page shows the result dark on light, and both pictures', async (
     const k = 5;
     const win = places.window;
     const [left, top] = [Math.floor(win.x) - 4, Math.floor(win.y) - 4];
-    childProcess.execFileSync('pdftoppm', [
+    childProcess.execFileSync(pdftoppm, [
       '-r', String(96 * k), '-x', String(left * k), '-y', String(top * k),
       '-W', String((Math.ceil(win.width) + 8) * k), '-H', String((Math.ceil(win.height) + 8) * k),
       '-png', '-singlefile', path.join(folder, 'page.pdf'), path.join(folder, 'page')]);
