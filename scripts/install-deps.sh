@@ -44,6 +44,8 @@ check_packages=(
   # The web build: the WebAssembly compiler, node to run its tests, and the browser that the
   # page is tested in (through npm's puppeteer-core, which scripts/test-web.sh installs).
   emscripten nodejs chromium
+  # What renders the page's print in the browser test of its print style.
+  poppler-utils
 )
 
 case "${1:-}" in

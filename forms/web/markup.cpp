@@ -133,7 +133,7 @@ WindowMarkup windowMarkup(Form& form) {
                             description("window-description", window.accessibleDescription);
   markup.digest = digestOf(inner + markup.styleSheet());
   markup.html =
-      "<main id=\"window\" class=\"window\" aria-labelledby=\"caption\" "
+      "<main id=\"window\" class=\"window\" aria-busy=\"true\" aria-labelledby=\"caption\" "
       "aria-describedby=\"window-description\" data-markup=\"" +
       markup.digest + "\">" + inner + "</main>";
   return markup;
