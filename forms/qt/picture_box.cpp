@@ -80,20 +80,42 @@ void PictureBoxWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QRect inner = contentsRect();
   const QRect target = event->rect() & inner;
-  if (event->rect() != target)
-    drawFrame(&painter);
-  if (target.isEmpty())
-    return;
+  const bool withFrame = event->rect() != target;
   const QTransform toDevice = painter.deviceTransform();
   if (scale_.isOne() && toDevice.type() <= QTransform::TxTranslate) {
+    if (withFrame)
+      drawFrame(&painter);
+    if (target.isEmpty())
+      return;
     // Only the part of the image that needs it is copied, pixel for pixel.
     painter.drawImage(target, image_, target.translated(-inner.topLeft()));
     return;
   }
+  const QPointF origin = toDevice.map(QPointF(inner.topLeft()));
+  const QPointF end = toDevice.map(QPointF(inner.bottomRight() + QPoint(1, 1)));
+  if (withFrame) {
+    // Scaled, the frame's lines are thinner than the frame, and at a fractional ratio the inner
+    // area's edges fall inside device pixels that the picture does not take. So the box is the
+    // window's background colour first, as a frame without a box over it lets show through,
+    // every device pixel that the inner area touches is the face colour, and the frame is drawn
+    // over both: no pixel keeps what was there before.
+    painter.fillRect(rect(), palette().color(backgroundRole()));
+    const QTransform fromDevice = toDevice.inverted();
+    painter.setWorldTransform(fromDevice);
+    const QPoint touchedFrom(static_cast<int>(std::floor(origin.x())),
+                             static_cast<int>(std::floor(origin.y())));
+    const QPoint touchedTo(static_cast<int>(std::ceil(end.x())),
+                           static_cast<int>(std::ceil(end.y())));
+    painter.fillRect(QRect(touchedFrom, touchedTo - QPoint(1, 1)),
+                     palette().color(QPalette::Button));
+    painter.setWorldTransform(QTransform());
+    drawFrame(&painter);
+  }
+  if (target.isEmpty())
+    return;
   // In device pixels: those whose centres lie in the inner area show the image, each the
   // colour of the one pixel that the scaling rule gives it, and the result is copied unchanged.
   auto firstPixel = [](double edge) { return static_cast<int>(std::ceil(edge - 0.5)); };
-  const QPointF origin = toDevice.map(QPointF(inner.topLeft()));
   const QPointF from = toDevice.map(QPointF(target.topLeft()));
   const QPointF to = toDevice.map(QPointF(target.bottomRight() + QPoint(1, 1)));
   const int originX = firstPixel(origin.x()), originY = firstPixel(origin.y());

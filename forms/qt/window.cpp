@@ -1,6 +1,7 @@
 #include "forms/qt/window.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QIcon>
 #include <QImage>
 #include <QMessageBox>
@@ -8,6 +9,7 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -120,8 +122,32 @@ void FormWindow::place() {
   const QRect available = screen->availableGeometry();
   const PixelRect work{device(available.x()), device(available.y()), device(available.width()),
                        device(available.height())};
-  const WindowPlacement placement = placeWindow(client, Scale::ofRatio(ratio), frame, work);
+  const Scale display = Scale::ofRatio(ratio);
+  WindowPlacement placement = placeWindow(client, display, frame, work);
+  if (placement.scale != display) {
+    // At a fitted factor the client area's size must be whole logical pixels for the toolkit
+    // to give it exactly: the factor is the largest up to the fitted one at which it is.
+    const Scale expressible =
+        expressibleFactor(client.width, client.height, placement.scale, display);
+    if (expressible != placement.scale)
+      placement = placeWindow(client, expressible, frame, work);
+  }
   scale_ = placement.scale;
+  // The fonts are those of the DPI that the factor stands for: at a fitted factor the toolkit's
+  // own, which are those of its ratio, shrink with the window. At the ratio itself the window
+  // keeps the application's font untouched.
+  if (scale_ == display) {
+    if (testAttribute(Qt::WA_SetFont))
+      setFont(QFont());
+  } else {
+    QFont font = QApplication::font();
+    if (font.pointSizeF() > 0)
+      font.setPointSizeF(font.pointSizeF() * scale_.value() / ratio);
+    else
+      font.setPixelSize(
+          std::max(1, static_cast<int>(std::lround(font.pixelSize() * scale_.value() / ratio))));
+    setFont(font);
+  }
 
   // The client area's own geometry, not the frame's: its top left lands at the place, in the
   // toolkit's logical pixels.
