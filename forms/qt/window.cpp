@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -117,8 +118,11 @@ void FormWindow::place() {
   };
   // The frame as the window system draws it, known once the window is shown; none before.
   const QMargins margins = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
-  const FrameExtents frame{device(margins.left()), device(margins.top()), device(margins.right()),
-                           device(margins.bottom())};
+  // On X11 the window manager says how wide it is in device pixels.
+  const std::optional<FrameExtents> frameInDevicePixels = x11_.frame();
+  const FrameExtents frame =
+      frameInDevicePixels.value_or(FrameExtents{device(margins.left()), device(margins.top()),
+                                                device(margins.right()), device(margins.bottom())});
   const QRect available = screen->availableGeometry();
   const PixelRect work{device(available.x()), device(available.y()), device(available.width()),
                        device(available.height())};
@@ -155,7 +159,27 @@ void FormWindow::place() {
     return static_cast<int>(std::lround(static_cast<double>(pixels) / ratio));
   };
   const PixelRect& at = placement.client;
-  setGeometry(logical(at.left), logical(at.top), logical(at.width), logical(at.height));
+  // With a frame known to the device pixel, a place that is no whole logical pixel goes to the
+  // nearest one that keeps the whole window inside the work area, if there is one.
+  auto place = [&](int from, int length, int before, int after, int workFrom, int workLength) {
+    if (!frameInDevicePixels)
+      return logical(from);
+    const double exact = static_cast<double>(from) / ratio;
+    for (const double candidate : {std::round(exact), std::ceil(exact), std::floor(exact)}) {
+      const std::int64_t shown = std::llround(candidate * ratio);
+      if (shown - before >= workFrom &&
+          shown + length + after <= std::int64_t{workFrom} + workLength)
+        return static_cast<int>(candidate);
+    }
+    return logical(from);
+  };
+  setGeometry(place(at.left, at.width, frame.left, frame.right, work.left, work.width),
+              place(at.top, at.height, frame.top, frame.bottom, work.top, work.height),
+              logical(at.width), logical(at.height));
+  // Where the toolkit scales, its size hints would let a window manager cut the client area
+  // to whole increments of its own.
+  if (ratio != 1.0)
+    x11_.want(QSize(at.width, at.height));
   for (const auto& c : controls_.inTabOrder()) {
     if (c.box != nullptr) {
       c.box->layOut(scale_, ratio);

@@ -14,12 +14,14 @@
 
 #include <QPushButton>
 #include <QWidget>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "forms/form.h"
 #include "forms/qt/picture_box.h"
+#include "forms/qt/x11_window.h"
 #include "forms/realisation.h"
 #include "forms/realised_controls.h"
 
@@ -69,6 +71,7 @@ class FormWindow : public QWidget, public RealisedWindow {
   std::vector<std::string> announcements_;
   Scale scale_;
   bool placedWithFrame_ = false;
+  X11Window x11_{*this};
   RealisedControls<QWidget*, PictureBoxWidget> controls_;  // Owned by Qt, as children.
 };
 

@@ -20,6 +20,7 @@
 #include "forms/qt/tests/support/form1_on_screen.h"
 #include "forms/qt/tests/support/process.h"
 #include "forms/qt/tests/support/x_session.h"
+#include "forms/scaling.h"
 
 namespace {
 
@@ -607,8 +608,20 @@ class EndToEndTest : public QObject {
       const double factor =
           std::max(1.0, std::min({2.0, double(screen.width() - frame.left() - frame.right()) / 422,
                                   double(screen.height() - frame.top() - frame.bottom()) / 504}));
-      // In whole logical pixels of the toolkit, two device pixels each.
-      return 2 * int(std::lround(std::floor(422 * factor + 0.5) / 2));
+      // At a fitted factor, the largest up to it at which the client area is whole logical
+      // pixels of the toolkit, two device pixels each.
+      forms::Scale scale = forms::Scale::ofRatio(factor);
+      if (factor < 2.0) {
+        const forms::FrameExtents extents{frame.left(), frame.top(), frame.right(), frame.bottom()};
+        scale = forms::expressibleFactor(
+            422, 504,
+            forms::placeWindow({122, 46, 422, 504}, forms::Scale(2, 1), extents,
+                               {0, 0, screen.width(), screen.height()})
+                .scale,
+            forms::Scale(2, 1));
+      }
+      const int width = int(forms::scaled(422, scale));
+      return width % 2 == 0 ? width : -1;
     };
     QVERIFY2(waitFor([&] { return clientOnScreen().width() == expectedWidth(); }),
              qPrintable(QStringLiteral("%1 wide, %2 expected")
@@ -616,6 +629,76 @@ class EndToEndTest : public QObject {
                             .arg(expectedWidth())));
     QVERIFY(QRect(QPoint(0, 0), screen).contains(clientOnScreen().marginsAdded(frame)));
     QCOMPARE(title(), QStringLiteral("Form1"));
+  }
+
+  // At a fractional factor the client area is the scaling rule's to the device pixel under a
+  // window manager that honours the window's size increments, as openbox does: where the whole
+  // window fits at the factor, and where it is fitted to the screen.
+  void aFractionalFactorKeepsTheClientAreaToThePixel_data() {
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("factor");
+    QTest::newRow("1.5 on 1600 x 1200, where it fits") << "1600x1200x24"
+                                                       << "1.5";
+    QTest::newRow("1.5 on 1024 x 768, fitted") << "1024x768x24"
+                                               << "1.5";
+  }
+  void aFractionalFactorKeepsTheClientAreaToThePixel() {
+    QFETCH(QString, screen);
+    QFETCH(QString, factor);
+    testsupport::XSession x;
+    const QString failure = x.start(screen);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QProcessEnvironment env = x.environment();
+    env.insert("QT_SCALE_FACTOR", factor);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(qEnvironmentVariable("FINE_COLOR_BINARY"), {});
+    QVERIFY(p.waitForStarted(kTimeoutMs));
+    QString window;
+    QVERIFY2(waitFor([&] {
+               window = x.xdotool({"search", "--onlyvisible", "--pid",
+                                   QString::number(p.processId()), "--name", "^Form1$"})
+                            .section('\n', 0, 0);
+               return !window.isEmpty();
+             }),
+             "no window");
+    // The rule's size, worked out from the screen and the frame that the window manager
+    // draws: the factor that fits, and below it the largest that whole logical pixels give.
+    const forms::Scale ratio = forms::Scale::ofRatio(factor.toDouble());
+    const QSize size = x.screenshot().size();
+    auto expected = [&]() -> QSize {
+      const QStringList extents = x.run("xprop", {"-id", window, "_NET_FRAME_EXTENTS"})
+                                      .section('=', 1)
+                                      .split(',', Qt::SkipEmptyParts);
+      if (extents.size() != 4)
+        return {};
+      const forms::FrameExtents frame{extents[0].trimmed().toInt(), extents[2].trimmed().toInt(),
+                                      extents[1].trimmed().toInt(), extents[3].trimmed().toInt()};
+      const forms::WindowPlacement fitted = forms::placeWindow({122, 46, 422, 504}, ratio, frame,
+                                                               {0, 0, size.width(), size.height()});
+      forms::Scale scale = fitted.scale;
+      if (scale != ratio)
+        scale = forms::expressibleFactor(422, 504, scale, ratio);
+      return QSize(int(forms::scaled(422, scale)), int(forms::scaled(504, scale)));
+    };
+    const bool kept = waitFor([&] { return x.geometry(window).size() == expected(); });
+    const QSize shown = x.geometry(window).size();
+    const QSize wanted = expected();
+    const QString hints = x.run("xprop", {"-id", window, "WM_NORMAL_HINTS"});
+    p.kill();
+    p.waitForFinished();
+    x.stop();
+    QVERIFY2(kept, qPrintable(QStringLiteral("the client area is %1 x %2, the rule's %3 x %4; %5")
+                                  .arg(shown.width())
+                                  .arg(shown.height())
+                                  .arg(wanted.width())
+                                  .arg(wanted.height())
+                                  .arg(hints)));
+    if (factor == "1.5" && screen == "1600x1200x24")
+      QCOMPARE(shown, QSize(633, 756));
+    // The window's own hints let the window manager give it any size.
+    QVERIFY2(hints.contains("program specified resize increment: 1 by 1"), qPrintable(hints));
   }
 
   // A resize from outside is capped at the screen's size, so the memory stays bounded, and
