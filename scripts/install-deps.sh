@@ -29,6 +29,9 @@ check_packages=(
   libopencv-imgproc-dev
   # The end-to-end test: a real X server, a window manager and the means to drive it.
   xvfb openbox xdotool wmctrl x11-utils imagemagick
+  # Its accessibility test reads the window as a screen reader does: a private session bus,
+  # the accessibility bus and its registry, and the Python AT-SPI client that reads them.
+  dbus-daemon at-spi2-core python3-pyatspi
   # The end-to-end tests on Wayland: a compositor with an X11 backend, and XWayland.
   weston xwayland
   # The sanitizer build and the fuzzer.

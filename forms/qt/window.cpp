@@ -18,6 +18,7 @@
 #include <string>
 #include <utility>
 
+#include "forms/qt/accessibility.h"
 #include "forms/qt/text.h"
 
 namespace forms::qt {
@@ -76,6 +77,8 @@ class ControlSteps {
 }  // namespace
 
 FormWindow::FormWindow(Form& form) : form_(form) {
+  installAccessibility();
+  notice_ = new ResultNotice(*this);
   const WindowDescription& description = form.windowDescription();
   setObjectName(qstring(description.name));
   setWindowTitle(qstring(form.caption()));
@@ -268,6 +271,7 @@ void FormWindow::reportError(const ErrorReport& report) {
 
 void FormWindow::announceResult(std::string_view text) {
   announcements_.emplace_back(text);
+  notice_->announce(qstring(text));
 }
 
 }  // namespace forms::qt

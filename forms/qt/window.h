@@ -27,6 +27,8 @@
 
 namespace forms::qt {
 
+class ResultNotice;
+
 class FormWindow : public QWidget, public RealisedWindow {
   Q_OBJECT
 
@@ -42,7 +44,8 @@ class FormWindow : public QWidget, public RealisedWindow {
   PictureBoxWidget& pictureBox(std::string_view name) const;
   QPushButton& commandButton(std::string_view name) const;
 
-  // The results announced, oldest first.
+  // The results announced, oldest first. Each is told to assistive technologies as well, by
+  // the window's notification (forms/qt/accessibility.h).
   const std::vector<std::string>& announcements() const { return announcements_; }
 
  signals:
@@ -69,6 +72,7 @@ class FormWindow : public QWidget, public RealisedWindow {
 
   Form& form_;
   std::vector<std::string> announcements_;
+  ResultNotice* notice_ = nullptr;  // Owned by Qt, as a child.
   Scale scale_;
   bool placedWithFrame_ = false;
   X11Window x11_{*this};

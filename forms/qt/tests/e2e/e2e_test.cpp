@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 #include <algorithm>
@@ -699,6 +700,104 @@ class EndToEndTest : public QObject {
       QCOMPARE(shown, QSize(633, 756));
     // The window's own hints let the window manager give it any size.
     QVERIFY2(hints.contains("program specified resize increment: 1 by 1"), qPrintable(hints));
+  }
+
+  // What a screen reader reads of the window through AT-SPI, on a private session bus with
+  // its own accessibility bus: the roles, names and descriptions of the window and its
+  // controls, and one notification carrying the result for each of three clicks.
+  void aScreenReaderReadsTheWindowAndHearsEveryResult() {
+    QProcess bus;
+    bus.setProcessEnvironment(x_.environment());
+    bus.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+    QVERIFY2(bus.waitForStarted(kTimeoutMs), "dbus-daemon does not start");
+    QByteArray address;
+    QVERIFY2(waitFor([&] {
+               bus.waitForReadyRead(50);
+               address += bus.readAllStandardOutput();
+               return address.contains('\n');
+             }),
+             "the session bus gives no address");
+    QProcessEnvironment env = x_.environment();
+    env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromUtf8(address.trimmed()));
+    auto stop = [](QProcess& p) {
+      if (p.state() != QProcess::NotRunning) {
+        p.kill();
+        p.waitForFinished();
+      }
+    };
+    QProcess launcher, reader;
+    launcher.setProcessEnvironment(env);
+    launcher.start(FINE_COLOR_ATSPI_BUS_LAUNCHER, {"--launch-immediately"});
+    QVERIFY2(launcher.waitForStarted(kTimeoutMs), "the accessibility bus does not start");
+    env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    launch(env);
+    const auto cleanUp = qScopeGuard([&] {
+      stopProgram();
+      stop(reader);
+      stop(launcher);
+      stop(bus);
+    });
+    if (QTest::currentTestFailed())
+      return;
+    QVERIFY(
+        waitFor([&] { return testsupport::showsPicture(screenshot(), kClient, forms::Scale()); }));
+
+    reader.setProcessEnvironment(env);
+    reader.start(FINE_COLOR_PYTHON, {FINE_COLOR_SCREEN_READER, "fine-color", "300"});
+    QVERIFY2(reader.waitForStarted(kTimeoutMs), "the screen reader's script does not start");
+    QByteArray heard;
+    auto lines = [&](const QByteArray& kind) {
+      heard += reader.readAllStandardOutput();
+      QByteArrayList found;
+      for (const QByteArray& line : heard.split('\n')) {
+        if (line.startsWith(kind + ' '))
+          found << line.mid(kind.size() + 1);
+      }
+      return found;
+    };
+    auto said = [&](const QByteArray& line) {
+      heard += reader.readAllStandardOutput();
+      return heard.split('\n').contains(line);
+    };
+    QVERIFY2(waitFor(
+                 [&] {
+                   reader.waitForReadyRead(50);
+                   return said("ready") || reader.state() == QProcess::NotRunning;
+                 },
+                 30000) &&
+                 said("ready"),
+             heard.constData() + reader.readAllStandardError());
+
+    // The window and its controls, as "<depth> <role>|<name>|<description>".
+    const QByteArrayList objects = lines("object");
+    const QByteArrayList expected = {
+        "0 frame|Form1|Finds the red region of a picture; the title shows the bounds that were "
+        "found",
+        "1 image|Picture|The picture that is searched: a blue, a green and a red disc on a "
+        "light-blue background",
+        "1 push button|Fine color|Finds the red region of the picture and shows its bounds in the "
+        "window title",
+        "1 image|Result|The red samples of the picture as black dots, all other samples as white "
+        "dots, and the box around the red samples in red",
+        "1 notification||",
+    };
+    QCOMPARE(objects, expected);
+
+    // Each click is heard once, with its result, the same each time; the title is set once.
+    const QByteArray shown =
+        QByteArray("object:state-changed:showing|notification|") + kResult + "|1";
+    for (int clicks = 1; clicks <= 3; ++clicks) {
+      click(kButtonCentre);
+      QVERIFY2(waitFor([&] {
+                 reader.waitForReadyRead(20);
+                 return lines("event").count(shown) >= clicks;
+               }),
+               heard.constData());
+    }
+    QThread::msleep(500);
+    reader.waitForReadyRead(50);
+    QCOMPARE(lines("event").count(shown), 3);
+    QCOMPARE(title(), QString(kResult));
   }
 
   // A resize from outside is capped at the screen's size, so the memory stays bounded, and

@@ -546,13 +546,13 @@ class Form1Test : public QObject {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("role");
     QTest::newRow("window") << "Form1"
-                            << "Form1" << -1;
+                            << "Form1" << int(QAccessible::Window);
     QTest::newRow("Picture1") << "Picture1"
-                              << "Picture" << -1;
+                              << "Picture" << int(QAccessible::Graphic);
     QTest::newRow("color") << "color"
                            << "Fine color" << int(QAccessible::Button);
     QTest::newRow("Picture2") << "Picture2"
-                              << "Result" << -1;
+                              << "Result" << int(QAccessible::Graphic);
   }
   void controlsTellAScreenReaderWhatTheyAre() {
     QFETCH(QString, control);
@@ -563,8 +563,7 @@ class Form1Test : public QObject {
     QVERIFY(accessible != nullptr);
     QCOMPARE(accessible->text(QAccessible::Name), name);
     QVERIFY(accessible->text(QAccessible::Description).size() > 20);
-    if (role >= 0)
-      QCOMPARE(int(accessible->role()), role);
+    QCOMPARE(int(accessible->role()), role);
     QVERIFY(accessible->state().focusable || control == "Form1");
   }
 
