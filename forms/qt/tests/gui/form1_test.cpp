@@ -9,7 +9,9 @@
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSet>
 #include <QSignalSpy>
@@ -500,7 +502,10 @@ class Form1Test : public QObject {
                               .translated(2, 2);
     if (window_->scale() == forms::Scale::ofRatio(ratio))
       QCOMPARE(changed, QRect(2 + 1, 2 + 1, 319, 235));  // The description's own pixels.
-    QCOMPARE(log1.regions.size(), 0);
+    // Picture1 repaints only its frame, where the focus left it.
+    QCOMPARE(log1.regions.size(), 1);
+    QCOMPARE(log1.regions[0], QRegion(picture1().rect()) - QRegion(picture1().contentsRect()));
+    log1.regions.clear();
     QCOMPARE(log2.regions, QList<QRegion>{QRegion(changed)});
 
     log2.regions.clear();
@@ -511,25 +516,176 @@ class Form1Test : public QObject {
     verifyResultShown();
   }
 
-  void movingTheFocusRepaintsNoPictureBox() {
+  void movingTheFocusRepaintsOnlyTheFrames() {
     clickColor();
     QApplication::processEvents();
-    // The boxes look the same with the focus and without it, so there is nothing to repaint.
-    // Rendering paints the box afresh, as a repaint would.
-    const QImage shown1 = rendered(picture1()), shown2 = rendered(picture2());
+    // A box marks the focus inside its frame, so a change of focus repaints the frame of the box
+    // that gets or loses it, and nothing of its inner area. Rendering paints the box afresh, as
+    // a repaint would.
+    auto innerArea = [](PictureBoxWidget& box) { return rendered(box).copy(box.contentsRect()); };
+    const QImage shown1 = innerArea(picture1()), shown2 = innerArea(picture2());
     PaintLog log1(picture1()), log2(picture2());
     QWidget* order[] = {&picture2(), &picture1(), &color(), &picture2(), &picture1()};
     for (QWidget* next : order) {
       next->setFocus(Qt::TabFocusReason);
       QApplication::processEvents();
       QCOMPARE(QApplication::focusWidget(), next);
-      QCOMPARE(log1.regions.size(), 0);
-      QCOMPARE(log2.regions.size(), 0);
-      QCOMPARE(rendered(picture1()), shown1);
-      QCOMPARE(rendered(picture2()), shown2);
+      for (const QRegion& region : log1.regions)
+        QVERIFY(!region.intersects(picture1().contentsRect()));
+      for (const QRegion& region : log2.regions)
+        QVERIFY(!region.intersects(picture2().contentsRect()));
+      QCOMPARE(innerArea(picture1()), shown1);
+      QCOMPARE(innerArea(picture2()), shown2);
       log1.regions.clear();
       log2.regions.clear();
     }
+  }
+
+  void theFocusShowsInsideTheFrameAndNowhereElse_data() {
+    QTest::addColumn<QString>("box");
+    QTest::newRow("Picture1") << "Picture1";
+    QTest::newRow("Picture2") << "Picture2";
+  }
+  void theFocusShowsInsideTheFrameAndNowhereElse() {
+    QFETCH(QString, box);
+    clickColor();
+    PictureBoxWidget& focused = window_->pictureBox(box.toStdString());
+    auto grabbed = [this] {
+      QApplication::processEvents();
+      return window_->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    color().setFocus(Qt::TabFocusReason);
+    const QImage without = grabbed();
+    focused.setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), &focused);
+    const QImage with = grabbed();
+    QCOMPARE(with.size(), without.size());
+    // The device pixels of the frame: those of the box that are not of its inner area.
+    const double ratio = window_->devicePixelRatioF();
+    auto device = [ratio](const QRect& r) {
+      auto first = [ratio](int logical) { return int(std::ceil(logical * ratio - 0.5)); };
+      return QRect(QPoint(first(r.left()), first(r.top())),
+                   QPoint(first(r.right() + 1) - 1, first(r.bottom() + 1) - 1));
+    };
+    const QRect outer = device(focused.geometry());
+    const QRect inner = device(focused.contentsRect().translated(focused.pos()));
+    int inFrame = 0, elsewhere = 0;
+    for (int y = 0; y < with.height(); ++y) {
+      for (int x = 0; x < with.width(); ++x) {
+        if (with.pixel(x, y) == without.pixel(x, y))
+          continue;
+        const QPoint p(x, y);
+        if (outer.contains(p) && !inner.contains(p))
+          ++inFrame;
+        else
+          ++elsewhere;
+      }
+    }
+    QCOMPARE(elsewhere, 0);
+    // All the way round: at least one device pixel of each ring of a logical pixel.
+    QVERIFY2(
+        inFrame >= (2 * (focused.width() + focused.height()) - 12) * int(std::floor(ratio)),
+        qPrintable(QStringLiteral("%1 device pixels of the frame show the focus").arg(inFrame)));
+  }
+
+  void marksStandOutInEveryTheme_data() {
+    QTest::addColumn<QPalette>("palette");
+    QTest::addColumn<bool>("asBefore");  // Every pixel as in the default palette.
+    QTest::newRow("default") << QApplication::palette() << true;
+    // Dark, as a desktop's dark theme sets it.
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
+    dark.setColor(QPalette::Text, Qt::white);
+    dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    dark.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+    dark.setColor(QPalette::HighlightedText, Qt::black);
+    QTest::newRow("dark") << dark << false;
+    // High contrast: white on black, with a yellow highlight.
+    QPalette high(Qt::white, Qt::black, Qt::white, Qt::white, Qt::white, Qt::white, Qt::white,
+                  Qt::black, Qt::black);
+    high.setColor(QPalette::Highlight, Qt::yellow);
+    high.setColor(QPalette::HighlightedText, Qt::black);
+    high.setColor(QPalette::ButtonText, Qt::white);
+    QTest::newRow("high contrast") << high << false;
+  }
+  void marksStandOutInEveryTheme() {
+    QFETCH(QPalette, palette);
+    QFETCH(bool, asBefore);
+    const QPalette before = QApplication::palette();
+    const auto restore = qScopeGuard([&] {
+      window_.reset();
+      QApplication::setPalette(before);
+    });
+    window_.reset();
+    QApplication::setPalette(palette);
+    form_ = std::make_unique<Form1>();
+    window_ = std::make_unique<FormWindow>(*form_);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    clickColor();
+    QCOMPARE(window_->windowTitle(), QString(kResult));
+    if (asBefore) {
+      verifyResultShown();
+      QCOMPARE(PictureBoxWidget::canvas(palette), palette.color(QPalette::Button));
+    }
+    // Each black mark and each pixel of the red box against every pixel beside it that is
+    // neither, measured on the screen.
+    auto luminance = [](QRgb c) {
+      auto linear = [](int v) {
+        const double x = v / 255.0;
+        return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+      };
+      return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
+    };
+    auto contrast = [&](QRgb a, QRgb b) {
+      const double la = luminance(a), lb = luminance(b);
+      return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    // Which device pixels are marks, known from where the run draws them, not from their
+    // colour: in a theme whose face is black a mark could not be told from it.
+    const QImage area = covered(picture2());
+    const QImage drawnMarks = testsupport::expectedMarks(QSize(320, 237), Qt::magenta);
+    const forms::Scale scale = window_->scale();
+    auto mark = [&](QPoint device) {
+      const int x = int(forms::unscaled(device.x(), scale));
+      const int y = int(forms::unscaled(device.y(), scale));
+      if (x >= drawnMarks.width() || y >= drawnMarks.height())
+        return false;
+      const QRgb c = drawnMarks.pixel(x, y) & 0xFFFFFF;
+      return c == 0x000000 || c == 0xFF0000;
+    };
+    double least = 21;
+    int marks = 0;
+    for (int y = 0; y < area.height(); ++y) {
+      for (int x = 0; x < area.width(); ++x) {
+        if (!mark(QPoint(x, y)))
+          continue;
+        ++marks;
+        for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+          const QPoint n = QPoint(x, y) + d;
+          if (area.rect().contains(n) && !mark(n))
+            least = std::min(least, contrast(area.pixel(x, y), area.pixel(n)));
+        }
+      }
+    }
+    QVERIFY(marks > 317);
+    QVERIFY2(least >= 3.0, qPrintable(QStringLiteral("a mark stands out by only %1:1").arg(least)));
+    // The button's caption follows the theme: its ink has the palette's button text colour.
+    const QImage button = color().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QColor text = palette.color(QPalette::ButtonText);
+    bool inked = false;
+    for (int y = 0; y < button.height() && !inked; ++y) {
+      for (int x = 0; x < button.width() && !inked; ++x) {
+        const QColor c = button.pixelColor(x, y);
+        inked = std::abs(c.red() - text.red()) + std::abs(c.green() - text.green()) +
+                    std::abs(c.blue() - text.blue()) <
+                24;
+      }
+    }
+    QVERIFY(inked);
   }
 
   void drawingSurvivesARepaint() {
