@@ -296,6 +296,10 @@ struct Expressible {
   std::int64_t width, height;  // The client area at the factor, in device pixels.
 };
 
+void PrintTo(const Expressible& e, std::ostream* os) {
+  *os << e.name;
+}
+
 class ExpressibleFactor : public ::testing::TestWithParam<Expressible> {};
 
 // The factor is the largest up to the fitted one at which both sizes are whole logical pixels;
