@@ -5,7 +5,8 @@
 // into; the widget repaints from it, so a covered, minimised or restored box shows its drawing
 // again. At a factor above 1 the image is shown by nearest neighbour in device pixels, as
 // forms/scaling.h says, fractional device pixel ratios included: every device pixel shows
-// exactly one pixel of the image, none blended.
+// exactly one pixel of the image, none blended, and nothing of it lands outside the inner
+// area. With the focus, the box marks it inside its frame.
 
 #include <QColor>
 #include <QFrame>
