@@ -335,11 +335,15 @@ test('the security policy allows only the page\'s own origin and the compiling o
       outcome.inline = window.inlineRan === true ? 'ran' : 'refused';
       await new Promise((resolve) => setTimeout(resolve, 0));  // Lets the reports arrive.
       const policy = document.querySelector('meta[http-equiv="Content-Security-Policy"]');
-      return {outcome, violations: window.securityViolations, policy: policy && policy.content};
+      const sent = (await fetch('/')).headers.get('Content-Security-Policy');
+      return {outcome, violations: window.securityViolations, policy: policy && policy.content, sent};
     });
     check(JSON.stringify(attempts.outcome) === '{"fetch":"refused","inline":"refused"}',
           `the page allowed ${JSON.stringify(attempts.outcome)}`);
-    const reported = attempts.violations.map((v) => v.split(' ')[0]).sort();
+    // The server sends the page's own policy too, and each of the two reports a violation.
+    check(attempts.sent === attempts.policy,
+          `the server sends the policy ${attempts.sent}, and the page states ${attempts.policy}`);
+    const reported = [...new Set(attempts.violations.map((v) => v.split(' ')[0]))].sort();
     check(reported.join(' ') === 'connect-src script-src-elem',
           `the policy reported ${JSON.stringify(attempts.violations)}`);
     // Code evaluated by the test itself is exempt from the policy, so that part is read from
@@ -563,7 +567,9 @@ test('after one visit the page loads and works offline', async ({server}) => {
 });
 
 (async () => {
-  const server = await serve(siteFolder);
+  // The test keeps its own log of the requests that the site got.
+  const requests = [];
+  const server = {requests, ...await serve(siteFolder, {onRequest: (r) => requests.push(r)})};
   const browser = await launch();
   let passed = false;
   try {
