@@ -52,7 +52,7 @@ const kBeforePage = 'W3C WebDriver runs no script before the page\'s own';
 // Not the protocol's: a fault of the page in WebKit that is still to be mended.
 const kAborts = 'in WebKitGTK 2.50 the error that a failed call raises in a run started by a ' +
     'click leaves the handler\'s catch-all in forms::Form::raise and ends in std::terminate, ' +
-    'so the module aborts and the page says that it could not start, where Chromium and ' +
+    'so the module aborts and the page says that it stopped, where Chromium and ' +
     'Firefox show the error dialog; the window suite\'s own fault tests pass in WebKit';
 const kCannot = [
   {engine: 'firefox', check: kScreenReader, kind: 'not run',
