@@ -586,6 +586,9 @@ class WebKitPage {
       }
       this.viewport = inner;
       if (inner[0] === width && inner[1] === height) return;
+      // MiniBrowser's window is no narrower than its toolbar.
+      check(inner[0] <= width || rect.width > width,
+            `the WebKit window is no narrower than ${inner[0]} CSS px, not ${width}`);
       rect = {width: rect.width + width - inner[0], height: rect.height + height - inner[1]};
     }
     throw new Error(`the WebKit window does not take a viewport of ${width} × ${height}`);
