@@ -350,6 +350,10 @@ class WebKit {
     const keep = (data) => log.push(String(data));
     driver.stdout.on('data', keep);
     driver.stderr.on('data', keep);
+    // The driver goes with the test, even one that ends without closing the browser.
+    const stop = () => driver.kill();
+    process.once('exit', stop);
+    driver.once('exit', () => process.removeListener('exit', stop));
     const browser = new WebKit(driver, `http://127.0.0.1:${port}`, log);
     const started = Date.now();
     for (;;) {
