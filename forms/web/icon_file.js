@@ -73,7 +73,7 @@ function crc32(bytes) {
 
 // An 8-bit RGBA PNG file of the image, {width, height, rgba} or a square {size, rgba}, with
 // nothing in it that changes from one build to the next. It states no colour space, so that a
-// browser shows its pixels as they are.
+// browser takes its pixels as sRGB, as it takes those of a canvas.
 function png(image) {
   const width = image.width || image.size;
   const height = image.height || image.size;

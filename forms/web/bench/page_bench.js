@@ -100,6 +100,9 @@ async function firstFrame(browser, origin) {
         () => window.firstFrame !== undefined && window.firstPaint !== undefined &&
               (window.firstPicture !== undefined || performance.now() > window.firstFrame + 200),
         {timeout: 10000});
+    // The button runs a click, on either page: the title changes.
+    await page.click('#color');
+    await page.waitForFunction(() => document.title !== 'Form1', {timeout: 10000});
     return await page.evaluate(() => ({
       paint: window.firstPaint,
       picture: window.firstPicture !== undefined ? window.firstPicture : window.firstFrame,
