@@ -124,8 +124,8 @@ class PictureBoxCore {
   // that the truncation is defined for every input. When the coordinate is an Integer
   // converted to Single, the optimiser works all of this out on the Integer.
   FORMS_HOT static int pixelOf(Single coordinate) {
-    const bool near = (coordinate >= 0.0f) & (coordinate < kFar);
-    return near ? static_cast<int>(coordinate) : -1;
+    const bool within = (coordinate >= 0.0f) & (coordinate < kFar);
+    return within ? static_cast<int>(coordinate) : -1;
   }
   // Beyond any area: the attached image is smaller in both directions.
   static constexpr Single kFar = 1 << 30;
