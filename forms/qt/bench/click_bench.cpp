@@ -126,7 +126,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
       if (run.run_type != Run::RT_Iteration && !median)
         continue;
-      const std::string name = run.run_name.function_name + run.run_name.args;
+      const std::string& args = run.run_name.args;
+      const std::string name = run.run_name.function_name + (args.empty() ? "" : "/" + args);
       times_[name] = run.GetAdjustedRealTime();
       if (run.counters.count("per_sample")) {
         perSample_[name] = run.counters.at("per_sample") * 1e9;
@@ -142,17 +143,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
     if (times_.count("click") && times_.count("limit")) {
       std::printf("ratio click/limit: %.2f\n", times_["click"] / times_["limit"]);
     }
-    if (!perSample_.empty()) {
-      double lo = 1e300, hi = 0, sum = 0;
-      for (const auto& [name, ns] : perSample_) {
-        lo = std::min(lo, ns);
-        hi = std::max(hi, ns);
-        sum += ns;
-      }
-      const double mean = sum / static_cast<double>(perSample_.size());
-      std::printf(
-          "cost per sample: %.2f to %.2f ns, %+.0f%% to %+.0f%% of the mean (goal +-25%%)\n", lo,
-          hi, (lo / mean - 1) * 100, (hi / mean - 1) * 100);
+    // The cost per sample at each size, with no goal: the large sizes are bound by memory,
+    // the small ones by the fixed work of a run.
+    for (const auto& [name, ns] : perSample_) {
+      std::printf("cost per sample, %s: %.2f ns\n", name.c_str(), ns);
     }
   }
 
