@@ -220,35 +220,51 @@ int countInstructions(std::string_view which, int runs) {
   return 2;
 }
 
-// fine-color-click-bench --interleaved ROUNDS: times a click, the floor and the limit in turn,
-// ten runs of each a round, so that a change of load on a shared machine falls on all alike.
-// Prints the medians and minima of the time of one run, and the ratios of both.
+// The medians and minima of runs of `measured` and of the floor timed in turn, ten runs of each a
+// round, ROUNDS rounds after one that only warms up, so that a change of load on a shared
+// machine falls on both alike. Each run starts with the other's images in the caches.
+struct InTurn {
+  double median, minimum, floorMedian, floorMinimum;
+};
+template <class Run>
+InTurn timedInTurnWithTheFloor(int rounds, Floor& floor, Run measured) {
+  std::vector<double> runs, floors;
+  for (int r = 0; r < rounds + 1; ++r) {
+    const double m = bench::microsecondsPerRun(measured);
+    const double f = bench::microsecondsPerRun([&] { floor.run(); });
+    if (r > 0) {
+      runs.push_back(m);
+      floors.push_back(f);
+    }
+  }
+  return {bench::median(runs), *std::min_element(runs.begin(), runs.end()), bench::median(floors),
+          *std::min_element(floors.begin(), floors.end())};
+}
+
+// fine-color-click-bench --interleaved ROUNDS: times a click and the floor in turn, then the
+// limit and the floor in turn, each on a window of its own. Prints the medians and the ratios
+// of the medians and of the minima; the click against the limit is the ratio of their ratios
+// to the floor.
 int interleaved(int rounds) {
   Form1 form, limitForm;
   forms::qt::FormWindow window(form), limitWindow(limitForm);
   Floor floor;
-  std::vector<double> clicks, floors, limits;
-  for (int r = 0; r < rounds + 1; ++r) {
-    const double c = bench::microsecondsPerRun([&] { detect::color_Click(form); });
-    const double f = bench::microsecondsPerRun([&] { floor.run(); });
-    const double l =
-        bench::microsecondsPerRun([&] { bench::runLimit<bench::PlainRowSse2>(limitForm); });
-    if (r > 0) {  // The first round only warms up.
-      clicks.push_back(c);
-      floors.push_back(f);
-      limits.push_back(l);
-    }
-  }
-  const double cm = bench::median(clicks), fm = bench::median(floors), lm = bench::median(limits);
-  const double cmin = *std::min_element(clicks.begin(), clicks.end());
-  const double fmin = *std::min_element(floors.begin(), floors.end());
+  const InTurn click = timedInTurnWithTheFloor(rounds, floor, [&] { detect::color_Click(form); });
+  const InTurn limit = timedInTurnWithTheFloor(
+      rounds, floor, [&] { bench::runLimit<bench::PlainRowSse2>(limitForm); });
+  const double clickRatio = click.median / click.floorMedian;
+  const double limitRatio = limit.median / limit.floorMedian;
   std::printf(
-      "interleaved, %d rounds: click %.2f us, floor %.2f us, limit %.2f us (medians); ratio "
-      "click/floor %.2f, of the minima %.2f (goal <= 1.0); limit/floor %.2f; click/limit %.2f\n",
-      rounds, cm, fm, lm, cm / fm, cmin / fmin, lm / fm, cm / lm);
-  const bool titles = window.windowTitle() == QLatin1String("Minx=67 Maxx=124 Miny=121 Maxy=178") &&
-                      limitWindow.windowTitle() == window.windowTitle();
-  return titles ? 0 : 1;
+      "interleaved, %d rounds: click %.2f us, floor %.2f us (medians); ratio click/floor %.2f, "
+      "of the minima %.2f (goal <= 1.0)\n",
+      rounds, click.median, click.floorMedian, clickRatio, click.minimum / click.floorMinimum);
+  std::printf(
+      "interleaved, %d rounds: limit %.2f us, floor %.2f us (medians); ratio limit/floor %.2f, "
+      "of the minima %.2f; click/limit %.2f\n",
+      rounds, limit.median, limit.floorMedian, limitRatio, limit.minimum / limit.floorMinimum,
+      clickRatio / limitRatio);
+  const QString expected = QLatin1String("Minx=67 Maxx=124 Miny=121 Maxy=178");
+  return window.windowTitle() == expected && limitWindow.windowTitle() == expected ? 0 : 1;
 }
 
 }  // namespace
