@@ -47,6 +47,7 @@ const kMiniBrowser = process.env.FINE_COLOR_MINIBROWSER ||
 //   goes.
 const kDot = 'a click at device pixel ratio';
 const kTab = 'the focus starts on Picture1 and Tab goes Picture1, color, Picture2 and round; Space presses, Enter does not';
+const kPictureFirst = 'the page shows the picture before its program runs, to the pixel at device pixel ratio';
 const kScreenReader = 'a screen reader finds the pictures, the button and the result';
 const kBeforePage = 'W3C WebDriver runs no script before the page\'s own';
 // Not the protocol's: a fault of the page in WebKit that is still to be mended.
@@ -69,6 +70,10 @@ const kCannot = [
   {engine: 'webkit', check: `${kDot} 3 gives the title and both boxes to the pixel`, kind: 'not run',
    reason: 'W3C WebDriver cannot set the device pixel ratio, and WebKitGTK on an X screen shows ' +
            'pages at ratio 1'},
+  {engine: 'webkit', check: `${kPictureFirst} 1`, kind: 'not run',
+   reason: 'W3C WebDriver cannot hold a request back, as the test holds back the module'},
+  {engine: 'webkit', check: `${kPictureFirst} 2`, kind: 'not run',
+   reason: 'W3C WebDriver cannot set the device pixel ratio, nor hold a request back'},
   {engine: 'webkit', check: kScreenReader, kind: 'not run',
    reason: 'W3C WebDriver gives an element\'s computed role and label but not its description, ' +
            'which this test reads'},
