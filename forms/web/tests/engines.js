@@ -13,9 +13,11 @@
 //
 // For Chromium and Firefox the objects are puppeteer's own. For WebKit they offer the part of
 // puppeteer's that the tests use: a browser context is a WebDriver session, so a browser of
-// its own with nothing kept; a page is one of its windows. What WebKit cannot do through
-// WebDriver is the list kCannot below, the one place where a check is excused in an engine; a
-// test asks `cannotRun` before it runs a check, and counts what it could not run.
+// its own with nothing kept; a page is one of its windows. Firefox's pages take the space
+// bar by puppeteer's other name for it too. What an engine cannot run is the list kCannot
+// below, the one place where a check is excused in an engine: a suite runs its tests through
+// `runTests`, which consults it and counts each kind in the suite's summary line, or asks
+// `cannotRun` before a check of its own.
 //
 // No browser is downloaded: the engines are the packages firefox-esr, chromium and
 // webkit2gtk-driver (scripts/install-deps.sh). WebKitGTK shows its windows on X, so a test in
