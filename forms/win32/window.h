@@ -33,6 +33,9 @@ void registerWindowClasses();
 class FormWindow final : public RealisedWindow {
  public:
   static constexpr const wchar_t* kClassName = L"FineColorForm";
+  // The standard resizable overlapped window, which does not paint over its controls.
+  static constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+  static constexpr DWORD kExStyle = 0;
 
   // Builds the window, hidden, laid out for the DPI of the place where it opens. The window
   // object must outlive it. `programName` is the title of the message boxes that report
@@ -69,9 +72,14 @@ class FormWindow final : public RealisedWindow {
   class ControlSteps;
 
   friend void registerWindowClasses();
+  // The window procedure's handler (window.cpp).
   LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  // Makes the controls in tab order (controls.cpp).
   void createControls();
+  // Gives the window its large and small icons from the description (icons.cpp).
   void createIcons();
+
+  // The placement at a DPI and the messages about it (layout.cpp).
   // Where the window goes at that DPI on that monitor, and at what factor.
   WindowPlacement placementAt(UINT dpi, HMONITOR monitor) const;
   // Gives the window and its controls their places and sizes at the DPI, fitted to the work
@@ -80,13 +88,18 @@ class FormWindow final : public RealisedWindow {
   void layOut(UINT dpi, HMONITOR monitor, const POINT* suggested = nullptr);
   // Moves the whole window inside the work area, and cuts it to it where it is larger.
   void cutToWorkArea(const PixelRect& work);
-  // Moves the focus to the next control in tab order, or the previous one.
-  void moveFocus(bool backwards);
-
-  Status showCaption(std::string_view text) override;
   // Widens the window, as far as the work area allows, so that its title bar shows the whole
   // title in the system's caption font; the controls stay where they are.
   void widenForTitle(std::wstring_view title);
+  // The answers to WM_GETMINMAXINFO, WM_GETDPISCALEDSIZE and WM_DPICHANGED.
+  LRESULT onGetMinMaxInfo(WPARAM wParam, LPARAM lParam);
+  LRESULT onGetDpiScaledSize(WPARAM wParam, LPARAM lParam);
+  LRESULT onDpiChanged(WPARAM wParam, LPARAM lParam);
+
+  // Moves the focus to the next control in tab order, or the previous one (controls.cpp).
+  void moveFocus(bool backwards);
+
+  Status showCaption(std::string_view text) override;
   void showChanged(PictureBoxCore& box, const PixelRect& area) override;
   void reportError(const ErrorReport& report) override;
   void announceResult(std::string_view text) override;
