@@ -3,10 +3,13 @@
 // about one, and the widening for the title.
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
+#include "forms/start.h"
 #include "forms/win32/window.h"
 
 namespace forms::win32 {
@@ -51,7 +54,53 @@ std::optional<POINT> suggestedCorner(LPARAM lParam) {
   return corner;
 }
 
+// Writes a whole number in decimals at the end of the text, at least `digits` of them.
+void appendNumber(std::string& text, std::uint64_t number, int digits = 1) {
+  char reversed[24];
+  int count = 0;
+  do {
+    reversed[count++] = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number != 0 || count < digits);
+  while (count > 0)
+    text += reversed[--count];
+}
+
 }  // namespace
+
+void FormWindow::refuseUnfitDisplay(UINT dpi, HMONITOR monitor) const {
+  std::string line;
+  if (dpi < kSmallestScale * Scale::kBaseDpi || dpi > kLargestScale * Scale::kBaseDpi) {
+    // The scale, DPI / 96, rounded to four places, without the zeros at its end: 16.0104 at
+    // 1537 DPI. It is written by hand, as the C library's formatting of floating-point numbers
+    // would make the program file a tenth larger.
+    const std::uint64_t tenThousandths =
+        (std::uint64_t{dpi} * 10000 + Scale::kBaseDpi / 2) / std::uint64_t{Scale::kBaseDpi};
+    line = "the screen is scaled by ";
+    appendNumber(line, tenThousandths / 10000);
+    line += '.';
+    appendNumber(line, tenThousandths % 10000, 4);
+    while (line.back() == '0')
+      line.pop_back();
+    if (line.back() == '.')
+      line.pop_back();
+    line += " (";
+    appendNumber(line, dpi);
+    line += " DPI), but the scale must be from 1 to 16";
+  } else {
+    const PixelRect work = workAreaOf(monitor);
+    if (leavesRoomInside(frameExtents(kStyle, kExStyle, dpi), work))
+      return;
+    line = "the window's frame at ";
+    appendNumber(line, dpi);
+    line += " DPI leaves no room for its client area in the work area of ";
+    appendNumber(line, static_cast<std::uint64_t>(std::max(work.width, 0)));
+    line += " by ";
+    appendNumber(line, static_cast<std::uint64_t>(std::max(work.height, 0)));
+    line += " pixels";
+  }
+  throw StartError(kExitCannotStart, line);
+}
 
 WindowPlacement FormWindow::placementAt(UINT dpi, HMONITOR monitor) const {
   return placeWindow(toPixels(form_.windowDescription().clientRect), displayScale(dpi),

@@ -43,8 +43,11 @@ FormWindow::FormWindow(Form& form, std::string_view programName)
     createControls();
     // The monitor that the client area's place in the description lies on.
     const PixelRect client = toPixels(form.windowDescription().clientRect);
-    layOut(windowDpi(window_),
-           MonitorFromPoint(POINT{client.left, client.top}, MONITOR_DEFAULTTOPRIMARY));
+    const HMONITOR monitor =
+        MonitorFromPoint(POINT{client.left, client.top}, MONITOR_DEFAULTTOPRIMARY);
+    const UINT dpi = windowDpi(window_);
+    refuseUnfitDisplay(dpi, monitor);
+    layOut(dpi, monitor);
   } catch (...) {
     destroying_ = true;
     DestroyWindow(window_);

@@ -80,6 +80,9 @@ class FormWindow final : public RealisedWindow {
   void createIcons();
 
   // The placement at a DPI and the messages about it (layout.cpp).
+  // Refuses, with a StartError, a DPI whose scale is outside the range of forms/scaling.h, and
+  // one at which the frame leaves no client area in the monitor's work area.
+  void refuseUnfitDisplay(UINT dpi, HMONITOR monitor) const;
   // Where the window goes at that DPI on that monitor, and at what factor.
   WindowPlacement placementAt(UINT dpi, HMONITOR monitor) const;
   // Gives the window and its controls their places and sizes at the DPI, fitted to the work

@@ -610,9 +610,9 @@ TEST_F(WineDrawnCaptionTest, TitleBarShowsTheWholeResult) {
 }
 
 TEST_F(DisplayScaleTest, WholeWindowIsMadeInsideTheWorkAreaAtAnyDpi) {
-  // A window as it is built, before any window manager has seen it: at any DPI, however absurd,
-  // it lies inside the work area, even where the system's own frame at that DPI leaves no
-  // room for a client area.
+  // A window as it is built, before any window manager has seen it: at any DPI that it takes,
+  // up to 16 times 96, it lies inside the work area, even where the system's own frame at that
+  // DPI leaves little room for a client area.
   Form1 form;
   const FormWindow window(form, Form1::project().name);
   RECT whole;
