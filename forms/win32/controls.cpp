@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,6 +36,21 @@ std::wstring withoutAccessKey(std::string_view caption) {
 
 }  // namespace
 
+// A command button's window procedure: the system's, but for the question of a client of
+// accessibility, which it answers with the button's description.
+LRESULT CALLBACK commandButtonProcedure(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
+  const auto* subclass =
+      reinterpret_cast<const FormWindow::ButtonSubclass*>(GetWindowLongPtrW(button, GWLP_USERDATA));
+  if (subclass == nullptr)
+    return DefWindowProcW(button, message, wParam, lParam);
+  if (message == WM_GETOBJECT) {
+    if (const LRESULT answer =
+            answerGetObject(button, wParam, lParam, OBJID_CLIENT, subclass->accessible))
+      return answer;
+  }
+  return CallWindowProcW(subclass->original, button, message, wParam, lParam);
+}
+
 // How the window makes its controls, which the shared build calls in tab order. Control ids
 // follow the tab order.
 class FormWindow::ControlSteps {
@@ -56,6 +72,12 @@ class FormWindow::ControlSteps {
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id++)), GetModuleHandleW(nullptr), nullptr);
     if (button == nullptr)
       throwLastError("a button cannot be made");
+    window.buttons_.push_back(std::make_unique<ButtonSubclass>(
+        ButtonSubclass{nullptr, {AccessibleRole::PushButton, wide(c.accessibleDescription)}}));
+    ButtonSubclass& subclass = *window.buttons_.back();
+    SetWindowLongPtrW(button, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&subclass));
+    subclass.original = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+        button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&commandButtonProcedure)));
     return button;
   }
 

@@ -57,7 +57,9 @@ PictureBoxWindow::PictureBoxWindow(PictureBoxCore& box, HWND parent, int id) : b
   if (!bitmap_ || bits == nullptr)
     throwLastError("the image of a picture box cannot be made");
 
-  // A screen reader says the window's text, so it is the box's spoken name.
+  // A screen reader says the window's text, so it is the box's spoken name; the role and the
+  // description come with the answer to WM_GETOBJECT.
+  accessible_ = {AccessibleRole::Image, wide(description.accessibleDescription)};
   window_ = CreateWindowExW(kExStyle, kClassName, wide(description.accessibleName).c_str(), kStyle,
                             0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                             GetModuleHandleW(nullptr), this);
@@ -125,6 +127,11 @@ LRESULT PictureBoxWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) 
       paint(reinterpret_cast<HDC>(wParam), client);
       return 0;
     }
+    case WM_GETOBJECT:
+      if (const LRESULT answer =
+              answerGetObject(window_, wParam, lParam, OBJID_CLIENT, accessible_))
+        return answer;
+      return DefWindowProcW(window_, message, wParam, lParam);
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:

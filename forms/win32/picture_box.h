@@ -12,6 +12,7 @@
 
 #include "forms/description.h"
 #include "forms/picture_box.h"
+#include "forms/win32/accessible.h"
 #include "forms/win32/platform.h"
 
 namespace forms::win32 {
@@ -50,7 +51,8 @@ class PictureBoxWindow {
   Scale scale_;
   HWND window_ = nullptr;  // Destroyed with its parent, or by this object if it is still there.
   GdiObject<HBITMAP> bitmap_;
-  PixelSize size_{};  // The image's size, in pixels of the inner area.
+  PixelSize size_{};            // The image's size, in pixels of the inner area.
+  AccessibleFacts accessible_;  // An image, with the description's words of what it shows.
 };
 
 }  // namespace forms::win32

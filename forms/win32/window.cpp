@@ -31,7 +31,9 @@ void registerWindowClasses() {
 }
 
 FormWindow::FormWindow(Form& form, std::string_view programName)
-    : form_(form), programName_(programName) {
+    : form_(form),
+      programName_(programName),
+      accessible_{AccessibleRole::Proxy, wide(form.windowDescription().accessibleDescription)} {
   // The client area's place is given and the frame goes around it, so the window is made
   // first and placed once its DPI is known.
   window_ = CreateWindowExW(kExStyle, kClassName, wide(form.caption()).c_str(), kStyle, 0, 0, 0, 0,
@@ -100,6 +102,15 @@ LRESULT FormWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (lastFocus_ != nullptr)
         SetFocus(lastFocus_);
       return 0;
+    case WM_GETOBJECT:
+      // The frame, named by the title, and the client area, with the window's description.
+      if (const LRESULT answer =
+              answerGetObject(window_, wParam, lParam, OBJID_WINDOW, {AccessibleRole::Window, {}}))
+        return answer;
+      if (const LRESULT answer =
+              answerGetObject(window_, wParam, lParam, OBJID_CLIENT, accessible_))
+        return answer;
+      return DefWindowProcW(window_, message, wParam, lParam);
     case WM_GETMINMAXINFO:
       return onGetMinMaxInfo(wParam, lParam);
     case WM_GETDPISCALEDSIZE:
@@ -146,6 +157,9 @@ void FormWindow::reportError(const ErrorReport& report) {
 
 void FormWindow::announceResult(std::string_view text) {
   announcements_.emplace_back(text);
+  // The title holds the result, so the window's name is what changed, even where the title
+  // stayed the same: a screen reader reads the name again.
+  announceNameChange(window_);
 }
 
 }  // namespace forms::win32

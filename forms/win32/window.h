@@ -21,6 +21,7 @@
 #include "forms/form.h"
 #include "forms/realisation.h"
 #include "forms/realised_controls.h"
+#include "forms/win32/accessible.h"
 #include "forms/win32/picture_box.h"
 #include "forms/win32/platform.h"
 
@@ -118,6 +119,15 @@ class FormWindow final : public RealisedWindow {
   Controls controls_;
   std::vector<std::unique_ptr<PictureBoxWindow>> pictureBoxes_;  // The boxes of controls_.
   std::vector<std::string> announcements_;
+  // What a screen reader reads of the window besides its title, and of each command button
+  // besides its caption, whose window procedure answers for it (controls.cpp).
+  AccessibleFacts accessible_;
+  struct ButtonSubclass {
+    WNDPROC original;
+    AccessibleFacts accessible;
+  };
+  std::vector<std::unique_ptr<ButtonSubclass>> buttons_;
+  friend LRESULT CALLBACK commandButtonProcedure(HWND, UINT, WPARAM, LPARAM);
 };
 
 }  // namespace forms::win32
