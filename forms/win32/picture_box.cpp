@@ -127,6 +127,18 @@ LRESULT PictureBoxWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) 
       paint(reinterpret_cast<HDC>(wParam), client);
       return 0;
     }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      // The frame shows whether the box has the focus. It is painted again at once, the
+      // whole of it (a region of 1), and nothing of the inner area waits to be painted.
+      SendMessageW(window_, WM_NCPAINT, 1, 0);
+      return DefWindowProcW(window_, message, wParam, lParam);
+    case WM_NCPAINT: {
+      const LRESULT painted = DefWindowProcW(window_, message, wParam, lParam);
+      if (GetFocus() == window_)
+        paintFocus();
+      return painted;
+    }
     case WM_GETOBJECT:
       if (const LRESULT answer =
               answerGetObject(window_, wParam, lParam, OBJID_CLIENT, accessible_))
@@ -141,6 +153,25 @@ LRESULT PictureBoxWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     default:
       return DefWindowProcW(window_, message, wParam, lParam);
   }
+}
+
+void PictureBoxWindow::paintFocus() const {
+  // The platform's dotted focus rectangle on the innermost ring of the frame, just outside
+  // the inner area: the inner area and everything outside the frame keep their pixels.
+  const HDC dc = GetWindowDC(window_);
+  if (dc == nullptr)
+    return;
+  RECT whole, client;
+  GetWindowRect(window_, &whole);
+  GetClientRect(window_, &client);
+  POINT origin{0, 0};
+  ClientToScreen(window_, &origin);
+  const LONG left = origin.x - whole.left, top = origin.y - whole.top;
+  if (left > 0 && top > 0) {
+    const RECT ring{left - 1, top - 1, left + client.right + 1, top + client.bottom + 1};
+    DrawFocusRect(dc, &ring);
+  }
+  ReleaseDC(window_, dc);
 }
 
 void PictureBoxWindow::paint(HDC dc, const RECT& area) const {

@@ -44,6 +44,8 @@ class PictureBoxWindow {
 
  private:
   LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  // Marks the focus on the frame, as the platform marks it: a dotted rectangle.
+  void paintFocus() const;
   // Copies the part of the image that covers `area` (client pixels) into the device context.
   void paint(HDC dc, const RECT& area) const;
 

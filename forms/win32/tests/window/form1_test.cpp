@@ -249,6 +249,68 @@ TEST_F(Form1Test, FocusComesBackWithTheWindow) {
   EXPECT_EQ(GetFocus(), color());
 }
 
+// What the window shows of its client area, its controls included, read back from its
+// device context once everything is painted.
+testsupport::RgbImage shownClientArea(HWND form) {
+  RedrawWindow(form, nullptr, nullptr,
+               RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_ERASE);
+  GdiFlush();
+  RECT client;
+  GetClientRect(form, &client);
+  const BITMAPINFO info = win32test::topDown32(client.right, client.bottom);
+  void* bits = nullptr;
+  const forms::win32::GdiObject<HBITMAP> bitmap(
+      CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  const forms::win32::MemoryDc dc(CreateCompatibleDC(nullptr));
+  const HGDIOBJ previous = SelectObject(dc.get(), bitmap.get());
+  const HDC from = GetDC(form);
+  BitBlt(dc.get(), 0, 0, client.right, client.bottom, from, 0, 0, SRCCOPY);
+  ReleaseDC(form, from);
+  SelectObject(dc.get(), previous);
+  return win32test::pixelsOf(bitmap.get());
+}
+
+TEST_F(Form1Test, APictureBoxShowsItsFocusInsideItsFrameOnly) {
+  // The window with the focus on Picture1, and then on Picture2: each box is once with and once
+  // without the focus, and nothing else changes.
+  SetFocus(picture1().handle());
+  pump();
+  const testsupport::RgbImage first = shownClientArea(form());
+  SetFocus(picture2().handle());
+  pump();
+  const testsupport::RgbImage second = shownClientArea(form());
+  ASSERT_EQ(first.width, second.width);
+  ASSERT_EQ(first.height, second.height);
+  // The frame of each box: its window less its inner area, in the window's client area.
+  auto inFrameOf = [](HWND box, int x, int y) {
+    const RECT whole = rectInParent(box);
+    const POINT inner = clientOriginInParent(box);
+    RECT client;
+    GetClientRect(box, &client);
+    const POINT p{x, y};
+    const RECT innerRect{inner.x, inner.y, inner.x + client.right, inner.y + client.bottom};
+    return PtInRect(&whole, p) && !PtInRect(&innerRect, p);
+  };
+  int changedIn1 = 0, changedIn2 = 0, changedElsewhere = 0;
+  for (int y = 0; y < first.height; ++y) {
+    for (int x = 0; x < first.width; ++x) {
+      if (first.at(x, y) == second.at(x, y))
+        continue;
+      if (inFrameOf(picture1().handle(), x, y))
+        ++changedIn1;
+      else if (inFrameOf(picture2().handle(), x, y))
+        ++changedIn2;
+      else
+        ++changedElsewhere;
+    }
+  }
+  EXPECT_GT(changedIn1, 0) << "Picture1's frame does not show the focus";
+  EXPECT_GT(changedIn2, 0) << "Picture2's frame does not show the focus";
+  EXPECT_EQ(changedElsewhere, 0) << "the focus changes pixels outside the frames";
+  // The inner areas still show their images.
+  EXPECT_TRUE(sameImage(printed(picture1()), testsupport::sourcePixels()));
+}
+
 TEST_F(Form1Test, AClickInvalidatesOnlyTheRectangleDrawnIn) {
   SendMessageW(color(), BM_CLICK, 0, 0);
   // Only the changed part of Picture2 waits to be painted, and nothing of Picture1.
