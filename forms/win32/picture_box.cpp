@@ -44,6 +44,7 @@ PictureBoxWindow::PictureBoxWindow(PictureBoxCore& box, HWND parent, int id) : b
   const ControlDescription& description = box.description();
   // The inner areas are sized within the standard frame, whatever width the system draws.
   size_ = box.innerSize(kFrameWidth);
+  canvas_ = canvasPixel();
 
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -68,7 +69,7 @@ PictureBoxWindow::PictureBoxWindow(PictureBoxCore& box, HWND parent, int id) : b
 
   // The DIB's pixels are 0x00RRGGBB, in memory blue, green, red and a byte that is not used:
   // a backing image as the shared box draws into it.
-  box.attach(static_cast<Pixel*>(bits), size_.width, size_, facePixel());
+  box.attach(static_cast<Pixel*>(bits), size_.width, size_, canvas_);
 }
 
 void PictureBoxWindow::layOut(DisplayMetrics display) {
@@ -196,8 +197,7 @@ void PictureBoxWindow::paint(HDC dc, const RECT& area) const {
   std::vector<Pixel> scaledPixels(static_cast<std::size_t>(width) * height);
   const PictureBoxCore& box = box_;
   drawScaled(PixelView{box.pixels(), box.stride(), size_.width, size_.height}, scale_,
-             PixelRect{part.left, part.top, width, height}, scaledPixels.data(), width,
-             facePixel());
+             PixelRect{part.left, part.top, width, height}, scaledPixels.data(), width, canvas_);
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = width;

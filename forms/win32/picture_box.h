@@ -54,6 +54,7 @@ class PictureBoxWindow {
   HWND window_ = nullptr;  // Destroyed with its parent, or by this object if it is still there.
   GdiObject<HBITMAP> bitmap_;
   PixelSize size_{};            // The image's size, in pixels of the inner area.
+  Pixel canvas_ = 0;            // The image's background, and that of the device pixels beyond it.
   AccessibleFacts accessible_;  // An image, with the description's words of what it shows.
 };
 

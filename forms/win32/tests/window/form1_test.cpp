@@ -311,6 +311,90 @@ TEST_F(Form1Test, APictureBoxShowsItsFocusInsideItsFrameOnly) {
   EXPECT_TRUE(sameImage(printed(picture1()), testsupport::sourcePixels()));
 }
 
+// The contrast ratio of two colours 0xRRGGBB, as WCAG defines it.
+double contrastRatio(std::uint32_t a, std::uint32_t b) {
+  auto luminance = [](std::uint32_t rgb) {
+    auto linear = [](std::uint32_t channel) {
+      const double c = channel / 255.0;
+      return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear((rgb >> 16) & 0xFF) + 0.7152 * linear((rgb >> 8) & 0xFF) +
+           0.0722 * linear(rgb & 0xFF);
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The system colours of a high-contrast theme with a black face and white text, for as long
+// as it lives; then the colours as they were.
+class HighContrastTheme {
+ public:
+  HighContrastTheme() {
+    for (int i = 0; i < kCount; ++i)
+      saved_[i] = GetSysColor(kElements[i]);
+    const COLORREF theme[kCount] = {0x000000, 0xFFFFFF, 0x000000, 0xFFFFFF};
+    EXPECT_TRUE(SetSysColors(kCount, kElements, theme));
+  }
+  ~HighContrastTheme() { SetSysColors(kCount, kElements, saved_); }
+  HighContrastTheme(const HighContrastTheme&) = delete;
+  HighContrastTheme& operator=(const HighContrastTheme&) = delete;
+
+ private:
+  static constexpr int kCount = 4;
+  static constexpr int kElements[kCount] = {COLOR_BTNFACE, COLOR_BTNTEXT, COLOR_WINDOW,
+                                            COLOR_WINDOWTEXT};
+  COLORREF saved_[kCount];
+};
+
+TEST_F(Form1Test, MarksAndBoxKeepTheirContrastOnABlackFace) {
+  const HighContrastTheme theme;
+  Form1 form;
+  FormWindow window(form, Form1::project().name);
+  window.open();
+  pump();
+  SendMessageW(window.commandButton("color"), BM_CLICK, 0, 0);
+  pump();
+  ASSERT_EQ(titleOf(window.handle()), kResult);
+  // Every black mark and every pixel of the red box, as the box shows them, against each pixel
+  // beside it that is something else: the background, a white dot, or the box beside a mark.
+  // Where each is comes from the image of the result on a background of a colour of its own.
+  const RgbImage shown = printed(window.pictureBox("Picture2"));
+  constexpr std::uint32_t kBackground = 0x123456, kBlack = 0x000000, kRed = 0xFF0000;
+  const RgbImage where = testsupport::expectedMarkPixels(320, 237, kBackground);
+  ASSERT_EQ(shown.width, where.width);
+  ASSERT_EQ(shown.height, where.height);
+  int marks = 0, box = 0;
+  double least = 21;
+  for (int y = 0; y < where.height; ++y) {
+    for (int x = 0; x < where.width; ++x) {
+      const std::uint32_t p = where.at(x, y);
+      if (p != kBlack && p != kRed)
+        continue;
+      ++(p == kBlack ? marks : box);
+      for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+        if (where.contains(x + dx, y + dy) && where.at(x + dx, y + dy) != p)
+          least = std::min(least, contrastRatio(shown.at(x, y), shown.at(x + dx, y + dy)));
+      }
+    }
+  }
+  EXPECT_GT(marks, 0);
+  EXPECT_GT(box, 0);
+  EXPECT_GE(least, 3.0) << "a mark or the box shows at " << least << ":1";
+  std::printf("on a black face: the marks and the box show at %.2f:1 or more\n", least);
+  // The button follows the theme: its face is black and its caption white.
+  const RgbImage all = shownClientArea(window.handle());
+  const RECT button = rectInParent(window.commandButton("color"));
+  int face = 0, caption = 0;
+  for (int y = button.top + 4; y < button.bottom - 4; ++y) {
+    for (int x = button.left + 4; x < button.right - 4; ++x) {
+      face += all.at(x, y) == 0x000000;
+      caption += all.at(x, y) == 0xFFFFFF;
+    }
+  }
+  EXPECT_GT(face, 0) << "the button's face is not the theme's";
+  EXPECT_GT(caption, 0) << "the button's caption is not in the theme's colour";
+}
+
 TEST_F(Form1Test, AClickInvalidatesOnlyTheRectangleDrawnIn) {
   SendMessageW(color(), BM_CLICK, 0, 0);
   // Only the changed part of Picture2 waits to be painted, and nothing of Picture1.
