@@ -5,7 +5,12 @@
 // standard push button for each command button. It raises the events of its controls on the
 // window object and does what the object asks of it: it shows the title and what a handler
 // drew, and it reports an error that left a handler, on standard error where one is attached
-// and in a modal message box.
+// and in a modal message box. It tells a screen reader the role and description of each control
+// (forms/win32/accessible.h) and announces every finished run as a change of its name, the
+// title.
+//
+// A display scaled outside 1 to 16 (below 96 or above 1536 DPI), or one where the frame leaves
+// no client area in the work area, is refused when the window is made, with a StartError.
 //
 // The window lays itself out for its DPI by the scaling rule of forms/scaling.h: at 96 DPI its
 // geometry is exactly that of the description; at a higher DPI every position and size is
