@@ -89,6 +89,12 @@ PixelRect inside(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_
 
 }  // namespace
 
+bool leavesRoomInside(const FrameExtents& frame, const PixelRect& workArea) {
+  const Frame f(frame);
+  return std::int64_t{workArea.width} - f.left - f.right >= 1 &&
+         std::int64_t{workArea.height} - f.top - f.bottom >= 1;
+}
+
 PixelRect keptInside(const PixelRect& client, const FrameExtents& frame,
                      const PixelRect& workArea) {
   return inside(client.left, client.top, client.width, client.height, Frame(frame), workArea);

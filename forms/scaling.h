@@ -31,6 +31,13 @@
 
 namespace forms {
 
+// The range of a display's scale on which a window is shown, whatever sets it: beyond it the
+// backing images of the window grow past what can be painted, and below it the picture boxes no
+// longer show their pictures whole. Every realisation refuses at start a display scaled outside
+// it.
+inline constexpr double kSmallestScale = 1;
+inline constexpr double kLargestScale = 16;
+
 class Scale {
  public:
   // A factor of 1.
@@ -95,6 +102,10 @@ struct FrameExtents {
   int left = 0, top = 0, right = 0, bottom = 0;
   bool operator==(const FrameExtents&) const = default;
 };
+
+// Whether a frame leaves room inside the work area for a client area of at least one pixel each
+// way. A realisation refuses at start a display on which it does not.
+bool leavesRoomInside(const FrameExtents& frame, const PixelRect& workArea);
 
 // Where a window goes, and at what factor.
 struct WindowPlacement {

@@ -8,6 +8,10 @@
 #    program's icon, and the "Apps & features" entry, all for every user of the machine; the
 #    end-to-end test passes against the installed program;
 #  - a second silent install over the first leaves exactly one installation, which works;
+#  - while the installed program runs, a silent install and a silent uninstall, in place and
+#    with the entry's command, stop with nothing changed: the files, the shortcuts and the
+#    entry stay, and the program file is the same file, unchanged; the installer and the
+#    uninstaller in place exit with a code that is not 0;
 #  - the uninstall command of the entry, run silently, removes all of it again;
 #  - a script that runs the uninstaller with _?= in place, as the README shows, waits for the
 #    uninstall to end and then removes the uninstaller and its folder, which leaves nothing;
@@ -187,6 +191,43 @@ echo "== a second silent install over the first"
 run_and_wait "\"$installer_w\" /S"
 expect_installed
 end_to_end "$program_dir_w\\fine-color.exe" "${window_and_click[@]}"
+
+echo "== a silent install and a silent uninstall while the program runs"
+# The installed program, started as the shell starts it, runs until it is closed below; it is
+# running once its window, whose first title is Form1, is there.
+(cd "$program_dir" && exec wine "$program_dir_w\\fine-color.exe") >/dev/null 2>&1 &
+running=$!
+for _ in $(seq 100); do
+  xdotool search --name '^Form1$' >/dev/null 2>&1 && break
+  sleep 0.2
+done
+xdotool search --name '^Form1$' >/dev/null 2>&1 || fail "the installed program shows no window"
+program_file=$(stat -c '%i %s %Y' "$program_dir/fine-color.exe")
+# Runs a command line as run_and_wait does, and fails if it exits with 0.
+run_expecting_refusal() {
+  local status=0
+  wine "$probe" run "$1" || status=$?
+  [ "$status" != 0 ] || fail "'$1' reports success while the program runs"
+  [ "$status" != 3 ] || fail "'$1' crashed or did not end"
+  echo "'$1' refuses with exit code $status"
+}
+expect_untouched() {
+  expect_installed
+  [ "$(stat -c '%i %s %Y' "$program_dir/fine-color.exe")" = "$program_file" ] ||
+    fail "$1 changed the program file while the program ran"
+}
+run_expecting_refusal "\"$installer_w\" /S"
+expect_untouched "the installer"
+run_expecting_refusal "\"$program_dir_w\\Uninstall.exe\" /S _?=$program_dir_w"
+expect_untouched "the uninstaller in place"
+# The entry's command starts a copy of the uninstaller and ends at once, with 0: it cannot pass
+# on the copy's exit code, but the copy changes nothing either.
+uninstall=$(reg_value "$entry" UninstallString)
+run_and_wait "$uninstall /S"
+expect_untouched "the entry's uninstall command"
+# The program is closed as a person closes it, and has ended once Wine's start of it has.
+wmctrl -F -c Form1 || fail "the running program cannot be closed"
+wait "$running" || fail "the running program ended with $?"
 
 echo "== a silent uninstall with the entry's command"
 uninstall=$(reg_value "$entry" UninstallString)

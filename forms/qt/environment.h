@@ -8,13 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "forms/scaling.h"
+
 namespace forms::qt {
 
-// The range of the window's scale, whatever sets it: beyond it the backing images of the window
-// grow past what can be painted, and below it the picture boxes no longer show their pictures
-// whole.
-inline constexpr double kSmallestScale = 1;
-inline constexpr double kLargestScale = 16;
+// The range of the window's scale, whatever sets it, is that of every realisation:
+// kSmallestScale to kLargestScale (forms/scaling.h).
 
 // The keys of the platform plugins that the toolkit can load, in lower case, sorted and without
 // repeats. They are read from the plugins' metadata without loading the plugins, in the

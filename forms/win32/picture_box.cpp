@@ -44,6 +44,7 @@ PictureBoxWindow::PictureBoxWindow(PictureBoxCore& box, HWND parent, int id) : b
   const ControlDescription& description = box.description();
   // The inner areas are sized within the standard frame, whatever width the system draws.
   size_ = box.innerSize(kFrameWidth);
+  canvas_ = canvasPixel();
 
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -57,7 +58,9 @@ PictureBoxWindow::PictureBoxWindow(PictureBoxCore& box, HWND parent, int id) : b
   if (!bitmap_ || bits == nullptr)
     throwLastError("the image of a picture box cannot be made");
 
-  // A screen reader says the window's text, so it is the box's spoken name.
+  // A screen reader says the window's text, so it is the box's spoken name; the role and the
+  // description come with the answer to WM_GETOBJECT.
+  accessible_ = {AccessibleRole::Image, wide(description.accessibleDescription)};
   window_ = CreateWindowExW(kExStyle, kClassName, wide(description.accessibleName).c_str(), kStyle,
                             0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                             GetModuleHandleW(nullptr), this);
@@ -66,7 +69,7 @@ PictureBoxWindow::PictureBoxWindow(PictureBoxCore& box, HWND parent, int id) : b
 
   // The DIB's pixels are 0x00RRGGBB, in memory blue, green, red and a byte that is not used:
   // a backing image as the shared box draws into it.
-  box.attach(static_cast<Pixel*>(bits), size_.width, size_, facePixel());
+  box.attach(static_cast<Pixel*>(bits), size_.width, size_, canvas_);
 }
 
 void PictureBoxWindow::layOut(DisplayMetrics display) {
@@ -125,6 +128,23 @@ LRESULT PictureBoxWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) 
       paint(reinterpret_cast<HDC>(wParam), client);
       return 0;
     }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      // The frame shows whether the box has the focus. It is painted again at once, the
+      // whole of it (a region of 1), and nothing of the inner area waits to be painted.
+      SendMessageW(window_, WM_NCPAINT, 1, 0);
+      return DefWindowProcW(window_, message, wParam, lParam);
+    case WM_NCPAINT: {
+      const LRESULT painted = DefWindowProcW(window_, message, wParam, lParam);
+      if (GetFocus() == window_)
+        paintFocus();
+      return painted;
+    }
+    case WM_GETOBJECT:
+      if (const LRESULT answer =
+              answerGetObject(window_, wParam, lParam, OBJID_CLIENT, accessible_))
+        return answer;
+      return DefWindowProcW(window_, message, wParam, lParam);
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
@@ -134,6 +154,25 @@ LRESULT PictureBoxWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     default:
       return DefWindowProcW(window_, message, wParam, lParam);
   }
+}
+
+void PictureBoxWindow::paintFocus() const {
+  // The platform's dotted focus rectangle on the innermost ring of the frame, just outside
+  // the inner area: the inner area and everything outside the frame keep their pixels.
+  const HDC dc = GetWindowDC(window_);
+  if (dc == nullptr)
+    return;
+  RECT whole, client;
+  GetWindowRect(window_, &whole);
+  GetClientRect(window_, &client);
+  POINT origin{0, 0};
+  ClientToScreen(window_, &origin);
+  const LONG left = origin.x - whole.left, top = origin.y - whole.top;
+  if (left > 0 && top > 0) {
+    const RECT ring{left - 1, top - 1, left + client.right + 1, top + client.bottom + 1};
+    DrawFocusRect(dc, &ring);
+  }
+  ReleaseDC(window_, dc);
 }
 
 void PictureBoxWindow::paint(HDC dc, const RECT& area) const {
@@ -158,8 +197,7 @@ void PictureBoxWindow::paint(HDC dc, const RECT& area) const {
   std::vector<Pixel> scaledPixels(static_cast<std::size_t>(width) * height);
   const PictureBoxCore& box = box_;
   drawScaled(PixelView{box.pixels(), box.stride(), size_.width, size_.height}, scale_,
-             PixelRect{part.left, part.top, width, height}, scaledPixels.data(), width,
-             facePixel());
+             PixelRect{part.left, part.top, width, height}, scaledPixels.data(), width, canvas_);
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = width;

@@ -12,6 +12,7 @@
 
 #include "forms/description.h"
 #include "forms/picture_box.h"
+#include "forms/win32/accessible.h"
 #include "forms/win32/platform.h"
 
 namespace forms::win32 {
@@ -43,6 +44,8 @@ class PictureBoxWindow {
 
  private:
   LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  // Marks the focus on the frame, as the platform marks it: a dotted rectangle.
+  void paintFocus() const;
   // Copies the part of the image that covers `area` (client pixels) into the device context.
   void paint(HDC dc, const RECT& area) const;
 
@@ -50,7 +53,9 @@ class PictureBoxWindow {
   Scale scale_;
   HWND window_ = nullptr;  // Destroyed with its parent, or by this object if it is still there.
   GdiObject<HBITMAP> bitmap_;
-  PixelSize size_{};  // The image's size, in pixels of the inner area.
+  PixelSize size_{};            // The image's size, in pixels of the inner area.
+  Pixel canvas_ = 0;            // The image's background, and that of the device pixels beyond it.
+  AccessibleFacts accessible_;  // An image, with the description's words of what it shows.
 };
 
 }  // namespace forms::win32

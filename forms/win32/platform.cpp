@@ -1,5 +1,7 @@
 #include "forms/win32/platform.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -144,6 +146,40 @@ Pixel facePixel() {
   const COLORREF face = GetSysColor(COLOR_BTNFACE);
   // A COLORREF is laid out as a colour value: 0x00BBGGRR.
   return toPixel(static_cast<Colour>(face & 0xFFFFFFu));
+}
+
+namespace {
+
+// The relative luminance of a pixel's sRGB colour, and the contrast ratio of two, as WCAG
+// defines them, but for the power of 2.4, which is taken as 2.5: the C library's power
+// function would make the program file 4 KB larger. The luminance comes out a little lower
+// than WCAG's, never higher, so that a face colour is kept only where WCAG's ratio holds too.
+double luminance(Pixel pixel) {
+  auto linear = [](unsigned channel) {
+    const double c = channel / 255.0;
+    if (c <= 0.04045)
+      return c / 12.92;
+    const double x = (c + 0.055) / 1.055;
+    return x * x * std::sqrt(x);
+  };
+  return 0.2126 * linear((pixel >> 16) & 0xFFu) + 0.7152 * linear((pixel >> 8) & 0xFFu) +
+         0.0722 * linear(pixel & 0xFFu);
+}
+
+double contrast(Pixel a, Pixel b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+}  // namespace
+
+Pixel canvasPixel() {
+  const Pixel face = facePixel();
+  constexpr double kLeastContrast = 3;
+  if (contrast(face, toPixel(0)) >= kLeastContrast &&
+      contrast(face, toPixel(255)) >= kLeastContrast)
+    return face;
+  return toPixel(16777215);
 }
 
 void throwLastError(const char* what) {

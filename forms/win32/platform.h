@@ -99,6 +99,12 @@ Scale displayScale(UINT dpi);
 // The system's face colour as a pixel of a backing image.
 Pixel facePixel();
 
+// The background of a picture box: the face colour, as long as the black marks and the red
+// box that the detection draws keep a contrast of at least 3:1 against it; otherwise, as in a
+// high-contrast theme with a black face, white, as an image editor keeps its canvas light in a
+// dark theme.
+Pixel canvasPixel();
+
 // Throws std::runtime_error with the text and the system's last error.
 [[noreturn]] void throwLastError(const char* what);
 

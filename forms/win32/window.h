@@ -5,7 +5,12 @@
 // standard push button for each command button. It raises the events of its controls on the
 // window object and does what the object asks of it: it shows the title and what a handler
 // drew, and it reports an error that left a handler, on standard error where one is attached
-// and in a modal message box.
+// and in a modal message box. It tells a screen reader the role and description of each control
+// (forms/win32/accessible.h) and announces every finished run as a change of its name, the
+// title.
+//
+// A display scaled outside 1 to 16 (below 96 or above 1536 DPI), or one where the frame leaves
+// no client area in the work area, is refused when the window is made, with a StartError.
 //
 // The window lays itself out for its DPI by the scaling rule of forms/scaling.h: at 96 DPI its
 // geometry is exactly that of the description; at a higher DPI every position and size is
@@ -21,6 +26,7 @@
 #include "forms/form.h"
 #include "forms/realisation.h"
 #include "forms/realised_controls.h"
+#include "forms/win32/accessible.h"
 #include "forms/win32/picture_box.h"
 #include "forms/win32/platform.h"
 
@@ -33,6 +39,9 @@ void registerWindowClasses();
 class FormWindow final : public RealisedWindow {
  public:
   static constexpr const wchar_t* kClassName = L"FineColorForm";
+  // The standard resizable overlapped window, which does not paint over its controls.
+  static constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+  static constexpr DWORD kExStyle = 0;
 
   // Builds the window, hidden, laid out for the DPI of the place where it opens. The window
   // object must outlive it. `programName` is the title of the message boxes that report
@@ -69,9 +78,17 @@ class FormWindow final : public RealisedWindow {
   class ControlSteps;
 
   friend void registerWindowClasses();
+  // The window procedure's handler (window.cpp).
   LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  // Makes the controls in tab order (controls.cpp).
   void createControls();
+  // Gives the window its large and small icons from the description (icons.cpp).
   void createIcons();
+
+  // The placement at a DPI and the messages about it (layout.cpp).
+  // Refuses, with a StartError, a DPI whose scale is outside the range of forms/scaling.h, and
+  // one at which the frame leaves no client area in the monitor's work area.
+  void refuseUnfitDisplay(UINT dpi, HMONITOR monitor) const;
   // Where the window goes at that DPI on that monitor, and at what factor.
   WindowPlacement placementAt(UINT dpi, HMONITOR monitor) const;
   // Gives the window and its controls their places and sizes at the DPI, fitted to the work
@@ -80,13 +97,18 @@ class FormWindow final : public RealisedWindow {
   void layOut(UINT dpi, HMONITOR monitor, const POINT* suggested = nullptr);
   // Moves the whole window inside the work area, and cuts it to it where it is larger.
   void cutToWorkArea(const PixelRect& work);
-  // Moves the focus to the next control in tab order, or the previous one.
-  void moveFocus(bool backwards);
-
-  Status showCaption(std::string_view text) override;
   // Widens the window, as far as the work area allows, so that its title bar shows the whole
   // title in the system's caption font; the controls stay where they are.
   void widenForTitle(std::wstring_view title);
+  // The answers to WM_GETMINMAXINFO, WM_GETDPISCALEDSIZE and WM_DPICHANGED.
+  LRESULT onGetMinMaxInfo(WPARAM wParam, LPARAM lParam);
+  LRESULT onGetDpiScaledSize(WPARAM wParam, LPARAM lParam);
+  LRESULT onDpiChanged(WPARAM wParam, LPARAM lParam);
+
+  // Moves the focus to the next control in tab order, or the previous one (controls.cpp).
+  void moveFocus(bool backwards);
+
+  Status showCaption(std::string_view text) override;
   void showChanged(PictureBoxCore& box, const PixelRect& area) override;
   void reportError(const ErrorReport& report) override;
   void announceResult(std::string_view text) override;
@@ -102,6 +124,15 @@ class FormWindow final : public RealisedWindow {
   Controls controls_;
   std::vector<std::unique_ptr<PictureBoxWindow>> pictureBoxes_;  // The boxes of controls_.
   std::vector<std::string> announcements_;
+  // What a screen reader reads of the window besides its title, and of each command button
+  // besides its caption, whose window procedure answers for it (controls.cpp).
+  AccessibleFacts accessible_;
+  struct ButtonSubclass {
+    WNDPROC original;
+    AccessibleFacts accessible;
+  };
+  std::vector<std::unique_ptr<ButtonSubclass>> buttons_;
+  friend LRESULT CALLBACK commandButtonProcedure(HWND, UINT, WPARAM, LPARAM);
 };
 
 }  // namespace forms::win32

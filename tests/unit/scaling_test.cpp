@@ -101,6 +101,30 @@ TEST(KeptInside, MovesTheWindowJustEnough) {
   EXPECT_EQ(forms::keptInside({-50, 0, 422, 504}, frame, work), (PixelRect{8, 31, 422, 504}));
 }
 
+TEST(LeavesRoomInside, NeedsOnePixelOfClientAreaEachWay) {
+  const PixelRect work{0, 0, 1024, 768};
+  struct Case {
+    FrameExtents frame;
+    bool room;
+  };
+  for (const Case& c : {
+           Case{{8, 31, 8, 8}, true},
+           // One pixel left each way, and none.
+           Case{{8, 759, 8, 8}, true},
+           Case{{8, 760, 8, 8}, false},
+           Case{{511, 31, 512, 8}, true},
+           Case{{512, 31, 512, 8}, false},
+           // A frame far larger than the screen, as at an absurd DPI, overflows nothing.
+           Case{{INT_MAX, INT_MAX, INT_MAX, INT_MAX}, false},
+           // A frame that reports less than nothing counts as none.
+           Case{{-5000, -5000, 0, 0}, true},
+       }) {
+    EXPECT_EQ(forms::leavesRoomInside(c.frame, work), c.room)
+        << c.frame.left << " " << c.frame.top << " " << c.frame.right << " " << c.frame.bottom;
+  }
+  EXPECT_FALSE(forms::leavesRoomInside({0, 0, 0, 0}, PixelRect{0, 0, 0, 768}));
+}
+
 struct Placement {
   const char* name;
   Scale display;

@@ -73,9 +73,62 @@ set(CPACK_NSIS_CREATE_ICONS_EXTRA
 set(CPACK_NSIS_DELETE_ICONS_EXTRA
   "Delete \"$SMPROGRAMS\\$MUI_TEMP\\fine-color.lnk\"
   DeleteRegKey /ifempty SHCTX \"Software\\${CPACK_PACKAGE_VENDOR}\"")
+# A running fine-color.exe cannot be replaced or removed: the system keeps its file open.
+# Without a guard, an install over a running copy exited 0 keeping the old program file, and
+# the uninstaller removed the entry and the shortcuts, left fine-color.exe behind for good and
+# reported success. So the installer and the uninstaller find out before they change
+# anything, by opening the installed program file for writing, which fails while the program
+# runs from it (or while anything else keeps it from being written). They then ask for the
+# program to be closed and try again, or stop at once with nothing changed and exit code 2; a
+# silent one stops at once. The commands below check the program file in FOLDER, an NSIS
+# variable, with labels that begin with PREFIX.
+function(fine_color_nsis_wait_until_closed variable folder prefix)
+  set(${variable} "${prefix}_check:
+  ClearErrors
+  IfFileExists \"${folder}\\fine-color.exe\" 0 ${prefix}_free
+  FileOpen $R9 \"${folder}\\fine-color.exe\" a
+  IfErrors 0 ${prefix}_closed
+  MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
+    \"fine-color is running. Close it and choose Retry to go on, or choose Cancel to stop: nothing has been changed.\" \
+    /SD IDCANCEL IDRETRY ${prefix}_check
+  SetErrorLevel 2
+  Quit
+${prefix}_closed:
+  FileClose $R9
+${prefix}_free:
+" PARENT_SCOPE)
+endfunction()
+# The uninstaller checks before it removes anything, and the installer before it writes its
+# first file.
+fine_color_nsis_wait_until_closed(installed_check "$INSTDIR" fine_color_installed)
+set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "${installed_check}")
+# CPack's installer runs the uninstaller of what is installed before its pages show
+# (CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL), and takes any exit code but 0 for a failure
+# that it reports in a message box which even a silent install shows, so that a silent install
+# over a running copy would wait for a click for ever. CPack's own template is used with two
+# changes, made here from the one that comes with CMake: the installed program file is checked
+# before the old uninstaller runs, and a failed uninstall is said in a box that a silent
+# install does not show, and ends the install with exit code 2.
+fine_color_nsis_wait_until_closed(previous_check "$3" fine_color_previous)
+set(template ${CMAKE_ROOT}/Modules/Internal/CPack/NSIS.template.in)
+file(READ ${template} text)
+set(run_uninstaller "  ExecWait '\"$0\" /S _?=$3' ;Do not copy the uninstaller to a temp file")
+set(report_failure "  MessageBox MB_OK|MB_ICONSTOP \"Uninstall failed.\"\n  Abort")
+string(FIND "${text}" "${run_uninstaller}" at_run)
+string(FIND "${text}" "${report_failure}" at_report)
+if(at_run EQUAL -1 OR at_report EQUAL -1)
+  message(FATAL_ERROR "${template} does not run the old uninstaller as the installer expects")
+endif()
+string(REPLACE "${run_uninstaller}" "${previous_check}${run_uninstaller}" text "${text}")
+string(REPLACE "${report_failure}"
+  "  MessageBox MB_OK|MB_ICONSTOP \"Uninstall failed.\" /SD IDOK\n  SetErrorLevel 2\n  Abort"
+  text "${text}")
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/nsis-template/NSIS.template.in "${text}")
+list(PREPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_BINARY_DIR}/nsis-template)
 # The files keep no time stamp of the build machine, so that their dates on the user's machine
 # are those of the installation, and the same commit gives the same installer.
-set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS "SetDateSave off")
+set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS "${installed_check}
+  SetDateSave off")
 # Solid LZMA: the smallest installer of the compressors that NSIS offers (375 KiB, against 383
 # KiB with LZMA file by file, 419 KiB with bzip2 and 451 KiB with zlib).
 set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")

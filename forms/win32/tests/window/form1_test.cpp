@@ -249,6 +249,152 @@ TEST_F(Form1Test, FocusComesBackWithTheWindow) {
   EXPECT_EQ(GetFocus(), color());
 }
 
+// What the window shows of its client area, its controls included, read back from its
+// device context once everything is painted.
+testsupport::RgbImage shownClientArea(HWND form) {
+  RedrawWindow(form, nullptr, nullptr,
+               RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_ERASE);
+  GdiFlush();
+  RECT client;
+  GetClientRect(form, &client);
+  const BITMAPINFO info = win32test::topDown32(client.right, client.bottom);
+  void* bits = nullptr;
+  const forms::win32::GdiObject<HBITMAP> bitmap(
+      CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  const forms::win32::MemoryDc dc(CreateCompatibleDC(nullptr));
+  const HGDIOBJ previous = SelectObject(dc.get(), bitmap.get());
+  const HDC from = GetDC(form);
+  BitBlt(dc.get(), 0, 0, client.right, client.bottom, from, 0, 0, SRCCOPY);
+  ReleaseDC(form, from);
+  SelectObject(dc.get(), previous);
+  return win32test::pixelsOf(bitmap.get());
+}
+
+TEST_F(Form1Test, APictureBoxShowsItsFocusInsideItsFrameOnly) {
+  // The window with the focus on Picture1, and then on Picture2: each box is once with and once
+  // without the focus, and nothing else changes.
+  SetFocus(picture1().handle());
+  pump();
+  const testsupport::RgbImage first = shownClientArea(form());
+  SetFocus(picture2().handle());
+  pump();
+  const testsupport::RgbImage second = shownClientArea(form());
+  ASSERT_EQ(first.width, second.width);
+  ASSERT_EQ(first.height, second.height);
+  // The frame of each box: its window less its inner area, in the window's client area.
+  auto inFrameOf = [](HWND box, int x, int y) {
+    const RECT whole = rectInParent(box);
+    const POINT inner = clientOriginInParent(box);
+    RECT client;
+    GetClientRect(box, &client);
+    const POINT p{x, y};
+    const RECT innerRect{inner.x, inner.y, inner.x + client.right, inner.y + client.bottom};
+    return PtInRect(&whole, p) && !PtInRect(&innerRect, p);
+  };
+  int changedIn1 = 0, changedIn2 = 0, changedElsewhere = 0;
+  for (int y = 0; y < first.height; ++y) {
+    for (int x = 0; x < first.width; ++x) {
+      if (first.at(x, y) == second.at(x, y))
+        continue;
+      if (inFrameOf(picture1().handle(), x, y))
+        ++changedIn1;
+      else if (inFrameOf(picture2().handle(), x, y))
+        ++changedIn2;
+      else
+        ++changedElsewhere;
+    }
+  }
+  EXPECT_GT(changedIn1, 0) << "Picture1's frame does not show the focus";
+  EXPECT_GT(changedIn2, 0) << "Picture2's frame does not show the focus";
+  EXPECT_EQ(changedElsewhere, 0) << "the focus changes pixels outside the frames";
+  // The inner areas still show their images.
+  EXPECT_TRUE(sameImage(printed(picture1()), testsupport::sourcePixels()));
+}
+
+// The contrast ratio of two colours 0xRRGGBB, as WCAG defines it.
+double contrastRatio(std::uint32_t a, std::uint32_t b) {
+  auto luminance = [](std::uint32_t rgb) {
+    auto linear = [](std::uint32_t channel) {
+      const double c = channel / 255.0;
+      return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear((rgb >> 16) & 0xFF) + 0.7152 * linear((rgb >> 8) & 0xFF) +
+           0.0722 * linear(rgb & 0xFF);
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The system colours of a high-contrast theme with a black face and white text, for as long
+// as it lives; then the colours as they were.
+class HighContrastTheme {
+ public:
+  HighContrastTheme() {
+    for (int i = 0; i < kCount; ++i)
+      saved_[i] = GetSysColor(kElements[i]);
+    const COLORREF theme[kCount] = {0x000000, 0xFFFFFF, 0x000000, 0xFFFFFF};
+    EXPECT_TRUE(SetSysColors(kCount, kElements, theme));
+  }
+  ~HighContrastTheme() { SetSysColors(kCount, kElements, saved_); }
+  HighContrastTheme(const HighContrastTheme&) = delete;
+  HighContrastTheme& operator=(const HighContrastTheme&) = delete;
+
+ private:
+  static constexpr int kCount = 4;
+  static constexpr int kElements[kCount] = {COLOR_BTNFACE, COLOR_BTNTEXT, COLOR_WINDOW,
+                                            COLOR_WINDOWTEXT};
+  COLORREF saved_[kCount];
+};
+
+TEST_F(Form1Test, MarksAndBoxKeepTheirContrastOnABlackFace) {
+  const HighContrastTheme theme;
+  Form1 form;
+  FormWindow window(form, Form1::project().name);
+  window.open();
+  pump();
+  SendMessageW(window.commandButton("color"), BM_CLICK, 0, 0);
+  pump();
+  ASSERT_EQ(titleOf(window.handle()), kResult);
+  // Every black mark and every pixel of the red box, as the box shows them, against each pixel
+  // beside it that is something else: the background, a white dot, or the box beside a mark.
+  // Where each is comes from the image of the result on a background of a colour of its own.
+  const RgbImage shown = printed(window.pictureBox("Picture2"));
+  constexpr std::uint32_t kBackground = 0x123456, kBlack = 0x000000, kRed = 0xFF0000;
+  const RgbImage where = testsupport::expectedMarkPixels(320, 237, kBackground);
+  ASSERT_EQ(shown.width, where.width);
+  ASSERT_EQ(shown.height, where.height);
+  int marks = 0, box = 0;
+  double least = 21;
+  for (int y = 0; y < where.height; ++y) {
+    for (int x = 0; x < where.width; ++x) {
+      const std::uint32_t p = where.at(x, y);
+      if (p != kBlack && p != kRed)
+        continue;
+      ++(p == kBlack ? marks : box);
+      for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+        if (where.contains(x + dx, y + dy) && where.at(x + dx, y + dy) != p)
+          least = std::min(least, contrastRatio(shown.at(x, y), shown.at(x + dx, y + dy)));
+      }
+    }
+  }
+  EXPECT_GT(marks, 0);
+  EXPECT_GT(box, 0);
+  EXPECT_GE(least, 3.0) << "a mark or the box shows at " << least << ":1";
+  std::printf("on a black face: the marks and the box show at %.2f:1 or more\n", least);
+  // The button follows the theme: its face is black and its caption white.
+  const RgbImage all = shownClientArea(window.handle());
+  const RECT button = rectInParent(window.commandButton("color"));
+  int face = 0, caption = 0;
+  for (int y = button.top + 4; y < button.bottom - 4; ++y) {
+    for (int x = button.left + 4; x < button.right - 4; ++x) {
+      face += all.at(x, y) == 0x000000;
+      caption += all.at(x, y) == 0xFFFFFF;
+    }
+  }
+  EXPECT_GT(face, 0) << "the button's face is not the theme's";
+  EXPECT_GT(caption, 0) << "the button's caption is not in the theme's colour";
+}
+
 TEST_F(Form1Test, AClickInvalidatesOnlyTheRectangleDrawnIn) {
   SendMessageW(color(), BM_CLICK, 0, 0);
   // Only the changed part of Picture2 waits to be painted, and nothing of Picture1.
@@ -610,9 +756,9 @@ TEST_F(WineDrawnCaptionTest, TitleBarShowsTheWholeResult) {
 }
 
 TEST_F(DisplayScaleTest, WholeWindowIsMadeInsideTheWorkAreaAtAnyDpi) {
-  // A window as it is built, before any window manager has seen it: at any DPI, however absurd,
-  // it lies inside the work area, even where the system's own frame at that DPI leaves no
-  // room for a client area.
+  // A window as it is built, before any window manager has seen it: at any DPI that it takes,
+  // up to 16 times 96, it lies inside the work area, even where the system's own frame at that
+  // DPI leaves little room for a client area.
   Form1 form;
   const FormWindow window(form, Form1::project().name);
   RECT whole;
