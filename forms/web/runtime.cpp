@@ -27,7 +27,10 @@ class PageToolkit final : public Toolkit {
   // The browser's event loop is already running, and the page calls the window's entry points
   // from it; the program returns from main, and the module, whose runtime is kept when main
   // returns (-sEXIT_RUNTIME=0), stays alive with its window.
-  int runEventLoop(RealisedWindow&) override { return 0; }
+  int runEventLoop(RealisedWindow&) override {
+    fine_color_page_return_from_main();
+    return 0;
+  }
 
   bool outlivesTheRun() const override { return true; }
 };
