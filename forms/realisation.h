@@ -140,10 +140,13 @@ class Toolkit {
   // Runs the event loop on this thread until the last window is gone, and gives its exit code.
   // Every event of the window goes to its window object (Form::raise); no exception leaves it.
   virtual int runEventLoop(RealisedWindow& window) = 0;
-  // Whether the event loop goes on after runEventLoop has left: on a web page the event loop
-  // is the browser's, which the program joins, and runEventLoop leaves the run's stack to it
-  // without returning. The run then keeps the toolkit, the window object and its window for
-  // the rest of the process rather than on its stack. False for an event loop of one's own.
+  // Whether the event loop goes on after runEventLoop has returned: on a web page the event
+  // loop is the browser's, which the program joins, and runEventLoop returns at once, having
+  // left the window to it; what it returns is not used. The run then keeps the toolkit, the
+  // window object and its window for the rest of the process rather than on its stack, and the
+  // program's entry returns (RuntimeMain, forms/runtime.h) rather than ending the process, so
+  // that the program leaves its stack by returning, without an exception crossing its frames.
+  // False for an event loop of one's own.
   virtual bool outlivesTheRun() const { return false; }
 };
 

@@ -17,6 +17,9 @@ namespace forms {
 
 namespace {
 
+// Set once the run has handed its window to an event loop that outlives it.
+bool handedToALastingLoop = false;
+
 // What the run keeps for an event loop that outlives it, until the process ends. Declared in
 // this order, they go in the opposite one.
 struct Kept {
@@ -45,7 +48,9 @@ int runWindow(const ProjectDescription& project, int argc, char** argv) {
   if (toolkit->outlivesTheRun()) {
     static Kept kept;
     kept = {std::move(toolkit), std::move(form), std::move(window)};
-    return kept.toolkit->runEventLoop(*kept.window);
+    const int exitCode = kept.toolkit->runEventLoop(*kept.window);
+    handedToALastingLoop = true;
+    return exitCode;
   }
   const int exitCode = toolkit->runEventLoop(*window);
   window.reset();
@@ -76,7 +81,12 @@ int runProgram(const ProjectDescription& project, int argc, char** argv) {
 }
 
 void RuntimeMain(const ProjectDescription& project, int argc, char** argv) {
-  std::exit(runProgram(project, argc, argv));
+  const int exitCode = runProgram(project, argc, argv);
+  // The program's entry returns, and the process goes on with its window, in an event loop
+  // that is not the program's.
+  if (handedToALastingLoop)
+    return;
+  std::exit(exitCode);
 }
 
 }  // namespace forms

@@ -1,7 +1,8 @@
 #pragma once
 
-// Program start: the program's entry hands its project description here, and control never
-// comes back. The run is the same for every realisation; the realisation provides only the
+// Program start: the program's entry hands its project description here, and control comes
+// back only where the event loop outlives the run (Toolkit::outlivesTheRun), to return from the
+// entry. The run is the same for every realisation; the realisation provides only the
 // platform steps that it takes (forms/realisation.h).
 
 #include "forms/description.h"
@@ -16,7 +17,9 @@ namespace forms {
 // exit code.
 int runProgram(const ProjectDescription& project, int argc, char** argv);
 
-// Ends the process with the exit code of runProgram.
-[[noreturn]] void RuntimeMain(const ProjectDescription& project, int argc, char** argv);
+// Ends the process with the exit code of runProgram; or, once runProgram has handed the window to
+// an event loop that outlives the run, returns, and the program's entry returns too, without an
+// exit code, while the process goes on with the window.
+void RuntimeMain(const ProjectDescription& project, int argc, char** argv);
 
 }  // namespace forms

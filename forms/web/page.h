@@ -38,6 +38,9 @@ void fine_color_page_show(int id, const std::uint8_t* rgba, int left, int top, i
 // Reports an error that left a handler: one line to the console, and a modal dialog.
 void fine_color_page_report(const char* title, const char* heading, const char* description,
                             const char* line);
+// Says that the program has left its window to the browser's event loop and is returning from
+// main: the end of main that follows, with exit code 0, is no end of the program.
+void fine_color_page_return_from_main();
 // Says in the page, in one line, why the program could not start.
 void fine_color_page_start_failed(const char* line);
 }

@@ -120,6 +120,11 @@ mergeInto(LibraryManager.library, {
     if (!dialog.open) dialog.showModal();
   },
 
+  fine_color_page_return_from_main: function () {
+    // The page's quit hook (site/start.js) lets this one end of main pass without a throw.
+    Module['mainReturns'] = true;
+  },
+
   fine_color_page_start_failed__deps: ['$FineColorPage'],
   fine_color_page_start_failed: function (line) {
     var text = UTF8ToString(line);

@@ -2,8 +2,6 @@
 // to check; its window is built into the page, and its event loop is the browser's, which the
 // program joins: the page calls the window's entry point (window.cpp) for what the user does.
 
-#include <emscripten/emscripten.h>
-
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -26,9 +24,13 @@ class PageToolkit final : public Toolkit {
     return std::make_unique<web::PageWindow>(form, project.name);
   }
 
-  // The module stays alive with its window, and the browser's event loop takes over; this
-  // leaves the stack and never returns.
-  int runEventLoop(RealisedWindow&) override { emscripten_exit_with_live_runtime(); }
+  // The browser's event loop is already running, and the page calls the window's entry points
+  // from it; the program returns from main, and the module, whose runtime is kept when main
+  // returns (-sEXIT_RUNTIME=0), stays alive with its window.
+  int runEventLoop(RealisedWindow&) override {
+    fine_color_page_return_from_main();
+    return 0;
+  }
 
   bool outlivesTheRun() const override { return true; }
 };

@@ -279,6 +279,19 @@
     printErr: function (text) {
       console.error(text);
     },
+    // The end of the program's main, which returns once its window is up and leaves the window
+    // to the browser's event loop: the module's runtime says so with an exception that its own
+    // caller catches, and the first exception that a page throws costs the browser more than a
+    // millisecond, on the way to the page being interactive. The end of main that the program
+    // has announced (fine_color_page_return_from_main), with exit code 0, needs none; every
+    // other end of the program, an exit from inside it included, still throws.
+    quit: function (status, thrown) {
+      if (status === 0 && window.Module.mainReturns && thrown && thrown.name === 'ExitStatus') {
+        window.Module.mainReturns = false;
+        return;
+      }
+      throw thrown;
+    },
     onAbort: function (what) {
       if (root.dataset.state === 'running') {
         fail('fine-color stopped: ' + what + '. Reload the page to start it again.');
