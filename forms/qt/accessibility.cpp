@@ -84,7 +84,12 @@ QAccessibleInterface* accessibleFor(const QString&, QObject* object) {
   return nullptr;
 }
 
+// Tells assistive technologies of a change, where one is active. Where none is, the toolkit
+// would look up the object's accessible interface for each event and then drop it; the
+// notification's state is kept all the same, so one that starts later reads it as it is.
 void tell(QObject* object, QAccessible::Event type) {
+  if (!QAccessible::isActive())
+    return;
   QAccessibleEvent event(object, type);
   QAccessible::updateAccessibility(&event);
 }

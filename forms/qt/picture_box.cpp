@@ -84,8 +84,11 @@ void PictureBoxWidget::layOut(Scale scale, qreal ratio) {
 }
 
 void PictureBoxWidget::showChanged(const PixelRect& area) {
+  // The area is painted and sent to the window system at once, before the window goes on to
+  // announce the result and the button finishes its click: a repaint left to the event loop
+  // reached the screen after all of that, about 60 µs later in the click-to-pixels benchmark.
   if (scale_.isOne() && devicePixelRatioF() == 1.0) {
-    update(
+    repaint(
         QRect(area.left, area.top, area.width, area.height).translated(contentsRect().topLeft()));
     return;
   }
@@ -98,7 +101,7 @@ void PictureBoxWidget::showChanged(const PixelRect& area) {
   const int left = logical(area.left, false), top = logical(area.top, false);
   const int right = logical(area.left + area.width, true);
   const int bottom = logical(area.top + area.height, true);
-  update(QRect(left, top, right - left, bottom - top).translated(contentsRect().topLeft()));
+  repaint(QRect(left, top, right - left, bottom - top).translated(contentsRect().topLeft()));
 }
 
 void PictureBoxWidget::focusInEvent(QFocusEvent* event) {

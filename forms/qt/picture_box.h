@@ -37,7 +37,7 @@ class PictureBoxWidget : public QFrame {
   // screen's own ratio that is the description's rectangle.
   void layOut(Scale scale, qreal ratio);
 
-  // Asks for a repaint of the area of the inner area that drawing calls changed.
+  // Repaints the area of the inner area that drawing calls changed, at once.
   void showChanged(const PixelRect& area);
 
   // The colour of an inner area where nothing is drawn: the palette's face colour, unless the

@@ -1,8 +1,10 @@
 // The toolkit's floor for fine-color's window: a window of the same size at the same place,
 // with the same frame and controls (two empty sunken frames and a "Fine color" button), and
 // nothing behind them. A click of the button fills the lower box's inner area, from (1, 1) to
-// (319, 235), with white, through a backing image and a repaint of that rectangle only: the
-// least that a program can do to show the same change on the screen as fine-color's run.
+// (319, 235), with white, through a backing image and a repaint of that rectangle only, and
+// sets the window's title to the one that fine-color's run shows: the least that a program can
+// do to show the same change on the screen as fine-color's run. The title counts, for a new
+// title makes the window manager draw its frame again while the box is being shown.
 
 #include <QApplication>
 #include <QFrame>
@@ -13,6 +15,9 @@
 #include <QWidget>
 
 namespace {
+
+// The title that fine-color shows after a run on its picture.
+constexpr char kResultTitle[] = "Minx=67 Maxx=124 Miny=121 Maxy=178";
 
 class Box : public QFrame {
  public:
@@ -29,6 +34,9 @@ class Box : public QFrame {
     const QRect changed(1, 1, 319, 235);
     QPainter(&image_).fillRect(changed, Qt::white);
     update(changed.translated(contentsRect().topLeft()));
+    // As in fine-color, the title is set after the drawing, and the toolkit sends it to the
+    // window system only when it changes, on the first click.
+    window()->setWindowTitle(QString::fromLatin1(kResultTitle));
   }
 
  protected:

@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
         what, a.median, a.low, a.high, b.median, b.low, b.high, r.median, r.low, r.high, goal);
   };
   std::printf("%d pairs (A B and B A alternately), %d clicks each\n", pairs, clicks);
-  report("first click after start", first, firstRatios, 1.10);
-  report("later clicks", later, laterRatios, 1.05);
+  report("first click after start", first, firstRatios, 1.05);
+  report("later clicks", later, laterRatios, 1.02);
   return 0;
 }

@@ -516,6 +516,21 @@ class Form1Test : public QObject {
     verifyResultShown();
   }
 
+  void aClickShowsItsResultBeforeItReturns() {
+    // The changed rectangle is painted during the click, not left to the event loop.
+    QApplication::processEvents();
+    PaintLog log2(picture2());
+    for (int clicks = 1; clicks <= 2; ++clicks) {
+      log2.regions.clear();
+      clickColor();
+      QCOMPARE(log2.regions.size(), 1);
+      QVERIFY(!log2.regions[0].isEmpty());
+      QApplication::processEvents();
+      QCOMPARE(log2.regions.size(), 1);
+      verifyResultShown();
+    }
+  }
+
   void movingTheFocusRepaintsOnlyTheFrames() {
     clickColor();
     QApplication::processEvents();
@@ -721,6 +736,23 @@ class Form1Test : public QObject {
     QVERIFY(accessible->text(QAccessible::Description).size() > 20);
     QCOMPARE(int(accessible->role()), role);
     QVERIFY(accessible->state().focusable || control == "Form1");
+  }
+
+  void theNotificationHoldsTheResultWithNoScreenReaderActive() {
+    // No assistive technology listens here, so no event is sent; the notification is still
+    // shown with the result, as one that starts later reads it.
+    QVERIFY(!QAccessible::isActive());
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(window_.get());
+    QVERIFY(accessible != nullptr);
+    QAccessibleInterface* notice = accessible->child(accessible->childCount() - 1);
+    QVERIFY(notice != nullptr);
+    QCOMPARE(int(notice->role()), int(QAccessible::Notification));
+    QVERIFY(notice->state().invisible);
+    for (int clicks = 1; clicks <= 2; ++clicks) {
+      clickColor();
+      QCOMPARE(notice->text(QAccessible::Name), QString(kResult));
+      QVERIFY(!notice->state().invisible);
+    }
   }
 
   void windowOffersBothIconSizes() {
