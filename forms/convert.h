@@ -29,6 +29,15 @@ namespace detail {
 
 template <class Target>
 Target roundChecked(double value) {
+  // A whole number within the range is its own rounding: the loop bounds and the dimensions
+  // of a run are all such numbers, and are taken without the rounding's arithmetic.
+  constexpr double kSmallest = static_cast<double>(std::numeric_limits<Target>::min());
+  constexpr double kLargest = static_cast<double>(std::numeric_limits<Target>::max());
+  if (value >= kSmallest && value <= kLargest) [[likely]] {
+    const Target whole = static_cast<Target>(value);
+    if (static_cast<double>(whole) == value) [[likely]]
+      return whole;
+  }
   const double rounded = roundHalfEven(value);
   // NaN fails both comparisons and so raises too.
   if (!(rounded >= static_cast<double>(std::numeric_limits<Target>::min()) &&

@@ -67,6 +67,23 @@ void rasterLine(Single x1, Single y1, Single x2, Single y2, int width, int heigh
   if (first > last)
     return;
 
+  // A line along one axis: the other coordinate stays where it starts, as the stepping below
+  // would keep it (its remainder never moves), and every pixel from first to last is painted
+  // if that coordinate lies inside the area.
+  if (rise == 0) {
+    if (minor0 < 0 || minor0 >= minorLimit)
+      return;
+    const int minor = static_cast<int>(minor0);
+    for (std::int64_t major = first; major <= last; ++major) {
+      if (steep) {
+        paint(minor, static_cast<int>(major));
+      } else {
+        paint(static_cast<int>(major), minor);
+      }
+    }
+    return;
+  }
+
   // The other coordinate at `first`, and the remainder of its rounding, kept in 0 ≤ remainder
   // < 2·run: the quotient is (2·k·rise + run) / (2·run) rounded down. As |rise| ≤ run, a step
   // of 2·rise moves the remainder past either end at most once. A line of one pixel has run 0

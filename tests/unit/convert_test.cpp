@@ -48,6 +48,40 @@ TEST(Convert, DoubleToLongChecksTheRange) {
   EXPECT_THROW(forms::toLong(std::nan("")), forms::OverflowError);
 }
 
+// Whole numbers within the range are taken as they are, without the rounding's arithmetic;
+// every other value is rounded. Both ways give what the rounding gives, on each side of every
+// whole number around the Integer range, and at the ends of the Long range.
+TEST(Convert, WholeNumbersAndTheirNeighboursConvertAsTheirRounding) {
+  const auto expected = [](double value, double smallest, double largest) -> std::optional<double> {
+    const double rounded = forms::roundHalfEven(value);
+    if (rounded >= smallest && rounded <= largest)
+      return rounded;
+    return std::nullopt;
+  };
+  for (int whole = -32770; whole <= 32770; ++whole) {
+    for (const double offset : {-0.5, -0.25, 0.0, 0.25, 0.5}) {
+      const Single in = static_cast<Single>(whole + offset);
+      SCOPED_TRACE(in);
+      const auto out = expected(in, -32768.0, 32767.0);
+      if (out) {
+        EXPECT_EQ(forms::toInteger(in), static_cast<Integer>(*out));
+      } else {
+        EXPECT_THROW(forms::toInteger(in), forms::OverflowError);
+      }
+    }
+  }
+  for (const double in : {-2147483649.0, -2147483648.0, -2147483647.5, -1.0, -0.0, 0.0,
+                          2147483646.0, 2147483646.5, 2147483647.0, 2147483648.0}) {
+    SCOPED_TRACE(in);
+    const auto out = expected(in, -2147483648.0, 2147483647.0);
+    if (out) {
+      EXPECT_EQ(forms::toLong(in), static_cast<Long>(*out));
+    } else {
+      EXPECT_THROW(forms::toLong(in), forms::OverflowError);
+    }
+  }
+}
+
 TEST(Convert, LongToIntegerAndCounterStepAreChecked) {
   EXPECT_EQ(forms::toInteger(Long{32767}), 32767);
   EXPECT_EQ(forms::toInteger(Long{-32768}), -32768);
