@@ -207,7 +207,7 @@ class TestForm : public forms::Form {
   static const forms::FieldDescription<TestForm> kFields[1];
 };
 const forms::EventConnection<TestForm> TestForm::kEvents[1] = {
-    {"go", forms::Event::Click, "go_Click", &TestForm::go_Click}};
+    {"go", forms::Event::Click, "go_Click", forms::runHandler<&TestForm::go_Click>}};
 const forms::FieldDescription<TestForm> TestForm::kFields[1] = {{"count", &TestForm::count}};
 
 class FormTest : public testing::Test {
