@@ -309,6 +309,9 @@ for (const fault of faults) {
       // The dialog's backdrop dims the page, so the box is looked at once it is closed.
       await page.click('#error-ok');
       check(!(await page.evaluate(() => document.getElementById('error').open)), 'OK did not close the dialog');
+      // The box is looked at once the page without the backdrop has been drawn: WebKit draws
+      // it at the next frame, and its screenshot shows what was last drawn.
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
       const expected = afterClick(picture, 320, 237, face);
       await expectCanvas(page, 'Picture2', 1, fault.drawn ? expected.pixels : blank(320, 237, face), 320, 237);
       await page.click('#color');

@@ -52,11 +52,6 @@ const kTab = 'the focus starts on Picture1 and Tab goes Picture1, color, Picture
 const kPictureFirst = 'the page shows the picture before its program runs, to the pixel at device pixel ratio';
 const kScreenReader = 'a screen reader finds the pictures, the button and the result';
 const kBeforePage = 'W3C WebDriver runs no script before the page\'s own';
-// Not the protocol's: a fault of the page in WebKit that is still to be mended.
-const kAborts = 'in WebKitGTK 2.50 the error that a failed call raises in a run started by a ' +
-    'click leaves the handler\'s catch-all in forms::Form::raise and ends in std::terminate, ' +
-    'so the module aborts and the page says that it stopped, where Chromium and ' +
-    'Firefox show the error dialog; the window suite\'s own fault tests pass in WebKit';
 const kCannot = [
   {engine: 'firefox', check: kScreenReader, kind: 'not run',
    reason: 'puppeteer reads the accessibility tree over the DevTools protocol only; WebDriver BiDi ' +
@@ -85,10 +80,6 @@ const kCannot = [
    kind: 'not run', reason: `${kBeforePage}, so it cannot note the element that the page's markup made`},
   {engine: 'webkit', check: 'a browser without WebAssembly gets a sentence, and a program that fails to load one line',
    kind: 'not run', reason: `${kBeforePage}, so it cannot take WebAssembly away`},
-  {engine: 'webkit', check: 'a failing Point shows the error dialog and the next click works', kind: 'fails',
-   reason: kAborts},
-  {engine: 'webkit', check: 'a failing Caption shows the error dialog and the next click works', kind: 'fails',
-   reason: kAborts},
   {engine: 'webkit', check: 'the first frame against a bare page', kind: 'not run',
    reason: `${kBeforePage}, which the bench needs to see the page's first paint and frame`},
   {engine: 'webkit', check: '(what the page reports while it loads)', kind: 'in part',
