@@ -24,6 +24,8 @@ const icon = require('../icon_file.js');
 const kWait = 10000;  // The longest wait for anything, in milliseconds.
 const kResult = 'Minx=67 Maxx=124 Miny=121 Maxy=178';
 // Kept in step with forms::Operation.
+// The most controls of its own that a browser has in the Tab order after the page's.
+const kOwnControls = 20;
 const kOperation = {ScaleWidth: 0, ScaleHeight: 1, Point: 2, PSet: 3, Line: 4, Caption: 5};
 
 const {engine, rest: commandLine} = engines.fromArguments(process.argv.slice(2));
@@ -231,42 +233,52 @@ for (const scale of [1, 2, 3]) {
 
 test('the focus starts on Picture1 and Tab goes Picture1, color, Picture2 and round; Space presses, Enter does not',
      async ({browser, server}) => {
-  const context = await browser.createBrowserContext();
+  // Where the driver's keys do not reach the page as a person's, the test has a browser of its
+  // own on the display, whose keys come from the X server (engines.js, keysAsAPerson).
+  const own = engines.keysAsAPerson(engine) ? null : await engines.launch(engine, {onDisplay: true});
+  const context = await (own || browser).createBrowserContext();
   try {
     const page = await open(context, server.origin);
     await waitRunning(page);
+    const keyboard = await engines.keyboardOf(engine, page);
     const focused = () => page.evaluate(() => document.activeElement.id);
     check(await focused() === 'Picture1', `the focus starts on ${await focused()}`);
     const order = [];
     for (let i = 0; i < 2; ++i) {
-      await page.keyboard.press('Tab');
+      await keyboard.press('Tab');
       order.push(await focused());
     }
     check(order.join(' ') === 'color Picture2', `Tab goes to ${order.join(', ')}`);
-    // From the last control the focus goes to the browser's own controls, and from there back
-    // to the first; in a browser with none in the Tab order (engines.js), back at once.
-    await page.keyboard.press('Tab');
+    // From the last control the focus goes to the browser's own controls, and through them
+    // back to the first; in a browser with none in the Tab order (engines.js), back at once.
+    // Keys from the X server go through each of Firefox's controls, BiDi's came back at once.
+    await keyboard.press('Tab');
     const outside = await page.evaluate(() => document.activeElement === document.body);
-    if (outside || engines.tabsThroughOwnControls(engine)) await page.keyboard.press('Tab');
+    if (outside || engines.tabsThroughOwnControls(engine)) {
+      await keyboard.press('Tab');
+      for (let i = 0; i < kOwnControls && await page.evaluate(() => !document.hasFocus()); ++i)
+        await keyboard.press('Tab');
+    }
     check((outside || !engines.tabsThroughOwnControls(engine)) && await focused() === 'Picture1',
           `Tab does not come round to Picture1: ${await focused()}`);
-    await page.keyboard.press('Tab');
-    await page.keyboard.press('Tab');
+    await keyboard.press('Tab');
+    await keyboard.press('Tab');
     check(await focused() === 'Picture2', `Tab goes to ${await focused()}, not to Picture2`);
-    await page.keyboard.down('Shift');
-    await page.keyboard.press('Tab');
-    await page.keyboard.press('Tab');
-    await page.keyboard.up('Shift');
+    await keyboard.down('Shift');
+    await keyboard.press('Tab');
+    await keyboard.press('Tab');
+    await keyboard.up('Shift');
     check(await focused() === 'Picture1', `Shift+Tab twice comes back to ${await focused()}`);
-    await page.keyboard.press('Tab');
+    await keyboard.press('Tab');
     check(await focused() === 'color', 'the button does not have the focus');
 
-    await page.keyboard.press('Enter');
+    await keyboard.press('Enter');
     check((await caption(page)).title === 'Form1', 'Enter pressed the button');
-    await page.keyboard.press('Space');
+    await keyboard.press('Space');
     await waitForTitle(page, kResult);
   } finally {
     await context.close();
+    if (own) await own.close();
   }
 });
 

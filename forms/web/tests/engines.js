@@ -48,7 +48,6 @@ const kMiniBrowser = process.env.FINE_COLOR_MINIBROWSER ||
 //   the reason says; it is counted apart, and if it ever passes it fails, so that the entry
 //   goes.
 const kDot = 'a click at device pixel ratio';
-const kTab = 'the focus starts on Picture1 and Tab goes Picture1, color, Picture2 and round; Space presses, Enter does not';
 const kPictureFirst = 'the page shows the picture before its program runs, to the pixel at device pixel ratio';
 const kScreenReader = 'a screen reader finds the pictures, the button and the result';
 const kBeforePage = 'W3C WebDriver runs no script before the page\'s own';
@@ -56,11 +55,6 @@ const kCannot = [
   {engine: 'firefox', check: kScreenReader, kind: 'not run',
    reason: 'puppeteer reads the accessibility tree over the DevTools protocol only; WebDriver BiDi ' +
            'has no accessibility module'},
-  {engine: 'firefox', check: kTab, kind: 'fails',
-   reason: 'once Tab has taken the focus to Firefox\'s own controls and back into the page, ' +
-           'Firefox under WebDriver BiDi counts the page as unfocused (document.hasFocus() is ' +
-           'false), and the space bar that BiDi sends no longer presses the focused button; the ' +
-           'same keys from the page\'s focused start press it'},
   {engine: 'webkit', check: `${kDot} 2 gives the title and both boxes to the pixel`, kind: 'not run',
    reason: 'W3C WebDriver cannot set the device pixel ratio, and WebKitGTK on an X screen shows ' +
            'pages at ratio 1'},
@@ -181,8 +175,10 @@ function requirePuppeteer() {
 }
 
 // Launches the engine. Options: userDataDir, a profile folder for Chromium and Firefox (a
-// WebKit session keeps its data as long as it lives). Every host but 127.0.0.1 is refused.
-async function launch(engine, {userDataDir} = {}) {
+// WebKit session keeps its data as long as it lives); onDisplay, for Firefox, shows its window
+// on the X display, for keys pressed as a person presses them (keyboardOf). Every host but
+// 127.0.0.1 is refused.
+async function launch(engine, {userDataDir, onDisplay = false} = {}) {
   check(kNames.includes(engine), `no engine named ${engine}`);
   if (engine === 'chromium') {
     const args = [
@@ -199,13 +195,14 @@ async function launch(engine, {userDataDir} = {}) {
     return browser;
   }
   if (engine === 'firefox') {
+    if (onDisplay) check(process.env.DISPLAY, 'Firefox on a display needs one: run the test with on-x-display.sh');
     // Every host but 127.0.0.1, which Firefox never sends through a proxy, goes to a proxy
     // that is not there, so it is refused as Chromium's resolver rule refuses it; and Firefox
     // asks nothing of the network on its own.
     const browser = await requirePuppeteer().launch({
       browser: 'firefox',
       executablePath: kFirefox,
-      headless: true,
+      headless: !onDisplay,
       userDataDir,
       extraPrefsFirefox: {
         'network.proxy.type': 1,
@@ -253,6 +250,52 @@ function withKeyNames(browser) {
   const own = context(browser.defaultBrowserContext());
   browser.defaultBrowserContext = () => own;
   return browser;
+}
+
+// Whether the engine's driver sends its keys as a person's reach the page. Firefox under
+// WebDriver BiDi sends them into the page even while the focus is in Firefox's own controls:
+// once Tab has taken the focus there, the next Tab that BiDi sends moves the focus in the page
+// but leaves the page's window unfocused (document.hasFocus() false), and Space then presses
+// no button. The same keys from the X server, to Firefox's window, come back through its own
+// controls into a focused page, where Space presses the button. So a test of the Tab order in
+// Firefox launches it onDisplay and presses its keys through keyboardOf.
+function keysAsAPerson(engine) {
+  return engine !== 'firefox';
+}
+
+// The X server's names of the keys that the tests press.
+const kXKeys = {Tab: 'Tab', Space: 'space', ' ': 'space', Enter: 'Return', Shift: 'Shift_L'};
+
+// The page's keyboard as press, down and up: the driver's where its keys reach the page as a
+// person's (keysAsAPerson), otherwise keys that xdotool sends through the X server to the
+// browser's window on the display. Such a key is done once the page has had its keyup, or,
+// where the focus is in the browser's own controls and the page has none, after a while.
+async function keyboardOf(engine, page) {
+  if (keysAsAPerson(engine)) return page.keyboard;
+  const xdotool = (...args) => childProcess.execFileSync('xdotool', args, {encoding: 'utf8'});
+  const windows = xdotool('search', '--onlyvisible', '--class', 'firefox').trim().split('\n');
+  check(windows.length === 1 && windows[0], `Firefox shows ${windows.length} windows on the display`);
+  xdotool('windowfocus', '--sync', windows[0]);
+  await page.evaluate(() => {
+    window.keyupsSeen = 0;
+    window.addEventListener('keyup', () => ++window.keyupsSeen, true);
+  });
+  const send = async (action, key) => {
+    const name = kXKeys[key];
+    check(name, `no X name for the key ${key}`);
+    const before = await page.evaluate(() => window.keyupsSeen);
+    xdotool(action, name);
+    if (action === 'keydown') return sleep(50);
+    for (const start = Date.now(); Date.now() - start < 500; await sleep(20)) {
+      if (await page.evaluate(() => window.keyupsSeen) > before) return undefined;
+    }
+    return undefined;
+  };
+  return {
+    press: (key) => send('key', key),
+    down: (key) => send('keydown', key),
+    up: (key) => send('keyup', key),
+  };
 }
 
 // A free port on 127.0.0.1 for the driver.
@@ -648,6 +691,7 @@ class WebKitPage {
 }
 
 module.exports = {
-  names: kNames, cannot: kCannot, excused, cannotRun, partly, tabsThroughOwnControls, runTests,
+  names: kNames, cannot: kCannot, excused, cannotRun, partly, tabsThroughOwnControls, keysAsAPerson,
+  keyboardOf, runTests,
   fromArguments, launch, recordConsoleFromStart, writePng,
 };
