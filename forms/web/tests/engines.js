@@ -13,7 +13,8 @@
 //
 // For Chromium and Firefox the objects are puppeteer's own. For WebKit they offer the part of
 // puppeteer's that the tests use: a browser context is a WebDriver session, so a browser of
-// its own with nothing kept; a page is one of its windows. Firefox's pages take the space
+// its own with nothing kept; a page is one of its windows, and a page at another device pixel
+// ratio is the first window of a session started anew with a browser at that ratio. Firefox's pages take the space
 // bar by puppeteer's other name for it too. What an engine cannot run is the list kCannot
 // below, the one place where a check is excused in an engine: a suite runs its tests through
 // `runTests`, which consults it and counts each kind in the suite's summary line, or asks
@@ -47,7 +48,6 @@ const kMiniBrowser = process.env.FINE_COLOR_MINIBROWSER ||
 // - 'fails': the test runs and fails in the engine for a reason that is not the page's, as
 //   the reason says; it is counted apart, and if it ever passes it fails, so that the entry
 //   goes.
-const kDot = 'a click at device pixel ratio';
 const kPictureFirst = 'the page shows the picture before its program runs, to the pixel at device pixel ratio';
 const kScreenReader = 'a screen reader finds the pictures, the button and the result';
 const kBeforePage = 'W3C WebDriver runs no script before the page\'s own';
@@ -55,16 +55,10 @@ const kCannot = [
   {engine: 'firefox', check: kScreenReader, kind: 'not run',
    reason: 'puppeteer reads the accessibility tree over the DevTools protocol only; WebDriver BiDi ' +
            'has no accessibility module'},
-  {engine: 'webkit', check: `${kDot} 2 gives the title and both boxes to the pixel`, kind: 'not run',
-   reason: 'W3C WebDriver cannot set the device pixel ratio, and WebKitGTK on an X screen shows ' +
-           'pages at ratio 1'},
-  {engine: 'webkit', check: `${kDot} 3 gives the title and both boxes to the pixel`, kind: 'not run',
-   reason: 'W3C WebDriver cannot set the device pixel ratio, and WebKitGTK on an X screen shows ' +
-           'pages at ratio 1'},
   {engine: 'webkit', check: `${kPictureFirst} 1`, kind: 'not run',
    reason: 'W3C WebDriver cannot hold a request back, as the test holds back the module'},
   {engine: 'webkit', check: `${kPictureFirst} 2`, kind: 'not run',
-   reason: 'W3C WebDriver cannot set the device pixel ratio, nor hold a request back'},
+   reason: 'W3C WebDriver cannot hold a request back, as the test holds back the module'},
   {engine: 'webkit', check: kScreenReader, kind: 'not run',
    reason: 'W3C WebDriver gives an element\'s computed role and label but not its description, ' +
            'which this test reads'},
@@ -439,11 +433,16 @@ class WebKit {
     return context;
   }
 
-  async newSession() {
+  // A session of its own MiniBrowser, which shows pages at the device pixel ratio `scale`: a
+  // whole number, which GTK takes from GDK_SCALE when the browser starts.
+  async newSession(scale = 1) {
+    check(Number.isInteger(scale) && scale >= 1, `WebKitGTK shows pages at whole device pixel ratios only, not ${scale}`);
+    // The browser that WebDriver starts is told so, to take the driver's commands.
+    const browserOptions = scale === 1 ? {binary: kMiniBrowser, args: ['--automation']} :
+        {binary: '/usr/bin/env', args: [`GDK_SCALE=${scale}`, kMiniBrowser, '--automation']};
     const session = await this.call('POST', '/session', {
       capabilities: {alwaysMatch: {
-        // The browser that WebDriver starts is told so, to take the driver's commands.
-        'webkitgtk:browserOptions': {binary: kMiniBrowser, args: ['--automation']},
+        'webkitgtk:browserOptions': browserOptions,
         // Every host but 127.0.0.1 goes to a proxy that is not there, so it is refused.
         proxy: {proxyType: 'manual', httpProxy: '127.0.0.1:9', sslProxy: '127.0.0.1:9',
                 noProxy: ['127.0.0.1']},
@@ -474,8 +473,19 @@ class WebKitContext {
   constructor(browser) {
     this.browser = browser;
     this.session = null;
+    this.scale = 1;  // The device pixel ratio of the session's browser.
     this.pages = [];
     this.current = null;
+  }
+
+  // Starts the session anew with a browser that shows pages at the device pixel ratio, and
+  // resolves to the handle of its first window.
+  async restartAt(scale) {
+    if (this.session) await this.call('DELETE', '').catch(() => {});
+    this.session = await this.browser.newSession(scale);
+    this.scale = scale;
+    this.current = null;
+    return this.call('GET', '/window');
   }
 
   async start() {
@@ -591,6 +601,7 @@ class WebKitPage {
   }
 
   async goto(url, {timeout = kWait} = {}) {
+    this.visited = true;
     await this.call('POST', '/timeouts', {pageLoad: timeout, script: timeout});
     await this.call('POST', '/url', {url});
     await this.loaded();
@@ -616,9 +627,16 @@ class WebKitPage {
     }
   }
 
-  // The viewport's size in CSS pixels; WebKitGTK shows pages at the ratio of its screen, one.
+  // The viewport's size in CSS pixels, and its device pixel ratio. WebKitGTK takes the ratio
+  // when its browser starts, so a page at another ratio than its session's is the first window
+  // of a session started anew, before it has been anywhere.
   async setViewport({width, height, deviceScaleFactor = 1}) {
-    check(deviceScaleFactor === 1, `WebKitGTK on X shows pages at device pixel ratio 1 only, not ${deviceScaleFactor}`);
+    if (deviceScaleFactor !== this.context.scale) {
+      check(this.context.pages.length === 1 && !this.visited,
+            'a WebKit page takes another device pixel ratio only as the one page of its context, before it goes anywhere');
+      this.handle = await this.context.restartAt(deviceScaleFactor);
+      this.viewport = [0, 0];
+    }
     let rect = {width, height};
     // The window is resized, and its viewport follows a little later.
     for (let i = 0; i < 10; ++i) {
