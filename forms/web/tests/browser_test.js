@@ -178,6 +178,18 @@ function withSeam(folder) {
   fs.copyFileSync(seamProgram.replace(/\.js$/, '.wasm'), path.join(folder, 'fine-color.wasm'));
 }
 
+// Makes `fn` the first script of the copy's page, before the page's own: a script of the
+// page's origin, which its security policy allows. Every engine runs it as the parser meets it,
+// where a script that a driver adds to a new document runs in WebKit only once it has loaded.
+function withFirstScript(folder, fn) {
+  fs.writeFileSync(path.join(folder, 'first-script.js'), `'use strict';\n(${fn})();\n`);
+  const index = path.join(folder, 'index.html');
+  const page = fs.readFileSync(index, 'utf8');
+  check(page.includes('<meta charset="utf-8">'), `${index} has no character set to put the first script after`);
+  fs.writeFileSync(index, page.replace('<meta charset="utf-8">',
+                                       '<meta charset="utf-8">\n<script src="first-script.js"></script>'));
+}
+
 const checks = [];
 function test(name, body) {
   checks.push({name, body});
@@ -429,8 +441,9 @@ test('the page shows the window before its program runs, and the program takes t
      async ({browser, server}) => {
   const context = await browser.createBrowserContext();
   try {
-    // The element that the page's markup made, noted as the parser makes it.
-    const noteWindow = (page) => page.evaluateOnNewDocument(() => {
+    // The element that the page's markup made, noted as the parser makes it, by the first
+    // script of a copy of the site.
+    const noteWindow = (folder) => withFirstScript(folder, () => {
       new MutationObserver((changes, observer) => {
         const element = document.getElementById('window');
         if (element) {
@@ -439,11 +452,13 @@ test('the page shows the window before its program runs, and the program takes t
         }
       }).observe(document, {childList: true, subtree: true});
     });
-    const page = await open(context, server.origin, {before: noteWindow});
-    await waitRunning(page);
-    check(await page.evaluate(() => document.getElementById('window') === window.pageWindow),
-          'the program put in a window of its own in place of the page\'s');
-    const running = await layoutOf(page);
+    const running = await withCopyOfSite(noteWindow, async (copy) => {
+      const page = await open(context, copy.origin);
+      await waitRunning(page);
+      check(await page.evaluate(() => document.getElementById('window') === window.pageWindow),
+            'the program put in a window of its own in place of the page\'s');
+      return layoutOf(page);
+    });
 
     // Without the program's script, the window is laid out as the program shows it.
     const alone = await withCopyOfSite(
@@ -462,9 +477,10 @@ test('the page shows the window before its program runs, and the program takes t
           const index = path.join(folder, 'index.html');
           fs.writeFileSync(index, fs.readFileSync(index, 'utf8')
                                       .replace(/data-markup="[0-9a-f]+"/, 'data-markup="other"'));
+          noteWindow(folder);
         },
         async (copy) => {
-          const p = await open(context, copy.origin, {before: noteWindow});
+          const p = await open(context, copy.origin);
           await waitRunning(p);
           check(await p.evaluate(() => document.getElementById('window') !== window.pageWindow),
                 'the program took over a window that is not its own');
@@ -572,15 +588,18 @@ test('a browser without WebAssembly gets a sentence, and a program that fails to
      async ({browser, server}) => {
   const context = await browser.createBrowserContext();
   try {
-    const without = await open(context, server.origin, {
-      before: (page) => page.evaluateOnNewDocument(() => {
-        delete window.WebAssembly;
-      }),
-    });
-    let status = await without.evaluate(() => {
-      const s = document.getElementById('status');
-      return {role: s.getAttribute('role'), hidden: s.hidden, text: s.textContent};
-    });
+    // WebAssembly is taken away by the first script of a copy of the site.
+    let status = await withCopyOfSite(
+        (folder) => withFirstScript(folder, () => {
+          delete window.WebAssembly;
+        }),
+        async (copy) => {
+          const without = await open(context, copy.origin);
+          return without.evaluate(() => {
+            const s = document.getElementById('status');
+            return {role: s.getAttribute('role'), hidden: s.hidden, text: s.textContent};
+          });
+        });
     check(status.role === 'alert' && !status.hidden && /WebAssembly/.test(status.text),
           `without WebAssembly the page says ${JSON.stringify(status)}`);
 

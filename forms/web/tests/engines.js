@@ -14,11 +14,11 @@
 // For Chromium and Firefox the objects are puppeteer's own. For WebKit they offer the part of
 // puppeteer's that the tests use: a browser context is a WebDriver session, so a browser of
 // its own with nothing kept; a page is one of its windows, and a page at another device pixel
-// ratio is the first window of a session started anew with a browser at that ratio. Firefox's pages take the space
-// bar by puppeteer's other name for it too. What an engine cannot run is the list kCannot
-// below, the one place where a check is excused in an engine: a suite runs its tests through
-// `runTests`, which consults it and counts each kind in the suite's summary line, or asks
-// `cannotRun` before a check of its own.
+// ratio is the first window of a session started anew with a browser at that ratio. Firefox's
+// pages take the space bar by puppeteer's other name for it too. What an engine cannot run is
+// the list kCannot below, the one place where a check is excused in an engine: a suite runs
+// its tests through `runTests`, which consults it and counts each kind in the suite's summary
+// line, or asks `cannotRun` before a check of its own.
 //
 // No browser is downloaded: the engines are the packages firefox-esr, chromium and
 // webkit2gtk-driver (scripts/install-deps.sh). WebKitGTK shows its windows on X, so a test in
@@ -64,10 +64,6 @@ const kCannot = [
            'which this test reads'},
   {engine: 'webkit', check: 'the page starts from a server that does not say that its module is WebAssembly',
    kind: 'not run', reason: 'W3C WebDriver cannot answer a request in place of the server'},
-  {engine: 'webkit', check: 'the page shows the window before its program runs, and the program takes that window over',
-   kind: 'not run', reason: `${kBeforePage}, so it cannot note the element that the page's markup made`},
-  {engine: 'webkit', check: 'a browser without WebAssembly gets a sentence, and a program that fails to load one line',
-   kind: 'not run', reason: `${kBeforePage}, so it cannot take WebAssembly away`},
   {engine: 'webkit', check: 'the first frame against a bare page', kind: 'not run',
    reason: `${kBeforePage}, which the bench needs to see the page's first paint and frame`},
   {engine: 'webkit', check: '(what the page reports while it loads)', kind: 'in part',
