@@ -12,6 +12,7 @@
 'use strict';
 
 const fs = require('fs');
+const http = require('http');
 const os = require('os');
 const path = require('path');
 const engines = require('./engines.js');
@@ -176,6 +177,34 @@ async function withCopyOfSite(change, body) {
 function withSeam(folder) {
   fs.copyFileSync(seamProgram, path.join(folder, 'fine-color.js'));
   fs.copyFileSync(seamProgram.replace(/\.js$/, '.wasm'), path.join(folder, 'fine-color.wasm'));
+}
+
+// Puts a server of the test's own in front of the site's `server` for the body, which gets its
+// origin: every request goes on to the site's server and its answer comes back, except those
+// that `intercept(request, response, passOn)` takes, by returning true; it answers them itself
+// or calls passOn() when they are to go on. Then takes the server away. A driver that cannot
+// hold a request back or answer it in the server's place needs no part in it.
+async function withServerInFront(server, intercept, body) {
+  const site = new URL(server.origin);
+  const front = http.createServer((request, response) => {
+    const passOn = () => {
+      const onward = http.request({host: site.hostname, port: site.port, method: request.method,
+                                   path: request.url, headers: request.headers}, (answer) => {
+        response.writeHead(answer.statusCode, answer.headers);
+        answer.pipe(response);
+      });
+      onward.on('error', () => response.destroy());
+      request.pipe(onward);
+    };
+    if (!intercept(request, response, passOn)) passOn();
+  });
+  await new Promise((resolve) => front.listen(0, '127.0.0.1', resolve));
+  try {
+    return await body(`http://127.0.0.1:${front.address().port}`);
+  } finally {
+    front.closeAllConnections();
+    await new Promise((resolve) => front.close(resolve));
+  }
 }
 
 // Makes `fn` the first script of the copy's page, before the page's own: a script of the
@@ -508,48 +537,49 @@ for (const scale of [1, 2]) {
           window.securityViolations.push(event.violatedDirective + ' ' + event.blockedURI);
         });
       });
+      // The module is held back by the server in front of the site's.
       const held = [];
       let holding = true;
-      await page.setRequestInterception(true);
-      page.on('request', (request) => {
-        if (holding && new URL(request.url()).pathname === '/fine-color.wasm') {
-          held.push(request);
-        } else {
-          request.continue();
-        }
-      });
-      await page.goto(server.origin + '/', {timeout: kWait, waitUntil: 'domcontentloaded'});
-      // The picture is the style sheet's; once an image of the same address is decoded, the
-      // page has it too, and the next frames show it.
-      await page.waitForFunction(() => document.styleSheets.length > 0 &&
-                                       getComputedStyle(document.getElementById('Picture1'))
-                                           .backgroundImage !== 'none', {timeout: kWait})
-          .catch(() => {});
-      const shown = await page.evaluate(async () => {
-        const canvas = document.getElementById('Picture1');
-        const image = /^url\("(.*)"\)$/.exec(getComputedStyle(canvas).backgroundImage);
-        if (!image) return false;
-        const decoded = new Image();
-        decoded.src = image[1];
-        await decoded.decode();
-        await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+      const holdModule = (request, response, passOn) => {
+        if (!holding || new URL(request.url, 'http://x').pathname !== '/fine-color.wasm') return false;
+        held.push(passOn);
         return true;
-      });
-      check(shown, 'the page shows no picture in Picture1 before its program runs');
-      check(held.length > 0, 'the page did not ask for its module');
-      check(await page.evaluate(() => document.documentElement.dataset.state) === undefined,
-            'the program started without its module');
-      const face = await faceColour(page);
-      await expectCanvas(page, 'Picture1', scale, picture.pixels, picture.width, picture.height);
-      await expectCanvas(page, 'Picture2', scale, blank(320, 237, face), 320, 237);
+      };
+      await withServerInFront(server, holdModule, async (origin) => {
+        await page.goto(origin + '/', {timeout: kWait, waitUntil: 'domcontentloaded'});
+        // The picture is the style sheet's; once an image of the same address is decoded, the
+        // page has it too, and the next frames show it.
+        await page.waitForFunction(() => document.styleSheets.length > 0 &&
+                                         getComputedStyle(document.getElementById('Picture1'))
+                                             .backgroundImage !== 'none', {timeout: kWait})
+            .catch(() => {});
+        const shown = await page.evaluate(async () => {
+          const canvas = document.getElementById('Picture1');
+          const image = /^url\("(.*)"\)$/.exec(getComputedStyle(canvas).backgroundImage);
+          if (!image) return false;
+          const decoded = new Image();
+          decoded.src = image[1];
+          await decoded.decode();
+          await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+          return true;
+        });
+        check(shown, 'the page shows no picture in Picture1 before its program runs');
+        check(held.length > 0, 'the page did not ask for its module');
+        // A state that the page has not set reads as undefined, which WebDriver gives as null.
+        check(await page.evaluate(() => document.documentElement.dataset.state === undefined),
+              'the program started without its module');
+        const face = await faceColour(page);
+        await expectCanvas(page, 'Picture1', scale, picture.pixels, picture.width, picture.height);
+        await expectCanvas(page, 'Picture2', scale, blank(320, 237, face), 320, 237);
 
-      holding = false;
-      for (const request of held.splice(0)) request.continue();
-      await page.waitForFunction(() => document.documentElement.dataset.state, {timeout: kWait});
-      await waitRunning(page);
-      await expectCanvas(page, 'Picture1', scale, picture.pixels, picture.width, picture.height);
-      await expectCanvas(page, 'Picture2', scale, blank(320, 237, face), 320, 237);
-      await noSecurityViolations(page);
+        holding = false;
+        for (const passOn of held.splice(0)) passOn();
+        await page.waitForFunction(() => document.documentElement.dataset.state, {timeout: kWait});
+        await waitRunning(page);
+        await expectCanvas(page, 'Picture1', scale, picture.pixels, picture.width, picture.height);
+        await expectCanvas(page, 'Picture2', scale, blank(320, 237, face), 320, 237);
+        await noSecurityViolations(page);
+      });
     } finally {
       await context.close();
     }
@@ -560,25 +590,20 @@ test('the page starts from a server that does not say that its module is WebAsse
      async ({browser, server}) => {
   const context = await browser.createBrowserContext();
   try {
-    const page = await open(context, server.origin, {
-      before: async (p) => {
-        await p.setRequestInterception(true);
-        p.on('request', (request) => {
-          if (request.url().endsWith('/fine-color.wasm')) {
-            request.respond({
-              status: 200,
-              contentType: 'application/octet-stream',
-              body: fs.readFileSync(path.join(siteFolder, 'fine-color.wasm')),
-            });
-          } else {
-            request.continue();
-          }
-        });
-      },
+    // The module comes with a type that is not WebAssembly's, from the server in front.
+    const wasm = fs.readFileSync(path.join(siteFolder, 'fine-color.wasm'));
+    const asOctets = (request, response) => {
+      if (new URL(request.url, 'http://x').pathname !== '/fine-color.wasm') return false;
+      response.writeHead(200, {'Content-Type': 'application/octet-stream', 'Content-Length': wasm.length});
+      response.end(request.method === 'HEAD' ? undefined : wasm);
+      return true;
+    };
+    await withServerInFront(server, asOctets, async (origin) => {
+      const page = await open(context, origin);
+      await waitRunning(page);
+      await page.click('#color');
+      await waitForTitle(page, kResult);
     });
-    await waitRunning(page);
-    await page.click('#color');
-    await waitForTitle(page, kResult);
   } finally {
     await context.close();
   }

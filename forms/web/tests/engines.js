@@ -48,22 +48,15 @@ const kMiniBrowser = process.env.FINE_COLOR_MINIBROWSER ||
 // - 'fails': the test runs and fails in the engine for a reason that is not the page's, as
 //   the reason says; it is counted apart, and if it ever passes it fails, so that the entry
 //   goes.
-const kPictureFirst = 'the page shows the picture before its program runs, to the pixel at device pixel ratio';
 const kScreenReader = 'a screen reader finds the pictures, the button and the result';
 const kBeforePage = 'W3C WebDriver runs no script before the page\'s own';
 const kCannot = [
   {engine: 'firefox', check: kScreenReader, kind: 'not run',
    reason: 'puppeteer reads the accessibility tree over the DevTools protocol only; WebDriver BiDi ' +
            'has no accessibility module'},
-  {engine: 'webkit', check: `${kPictureFirst} 1`, kind: 'not run',
-   reason: 'W3C WebDriver cannot hold a request back, as the test holds back the module'},
-  {engine: 'webkit', check: `${kPictureFirst} 2`, kind: 'not run',
-   reason: 'W3C WebDriver cannot hold a request back, as the test holds back the module'},
   {engine: 'webkit', check: kScreenReader, kind: 'not run',
    reason: 'W3C WebDriver gives an element\'s computed role and label but not its description, ' +
            'which this test reads'},
-  {engine: 'webkit', check: 'the page starts from a server that does not say that its module is WebAssembly',
-   kind: 'not run', reason: 'W3C WebDriver cannot answer a request in place of the server'},
   {engine: 'webkit', check: 'the first frame against a bare page', kind: 'not run',
    reason: `${kBeforePage}, which the bench needs to see the page's first paint and frame`},
   {engine: 'webkit', check: '(what the page reports while it loads)', kind: 'in part',
