@@ -65,7 +65,7 @@ constexpr forms::ProjectDescription kProject = {
 }  // namespace
 
 const forms::EventConnection<Form1> Form1::kEvents[1] = {
-    {"color", forms::Event::Click, "color_Click", &Form1::color_Click},
+    {"color", forms::Event::Click, "color_Click", forms::runHandler<&Form1::color_Click>},
 };
 
 const forms::FieldDescription<Form1> Form1::kFields[4] = {

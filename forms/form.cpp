@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <exception>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -122,7 +123,10 @@ void Form::raise(std::string_view control, Event event) noexcept {
       continue;
     ran = true;
     try {
-      h.run();
+      // The handler hands its error back rather than let it leave through the call of
+      // h.run (see runHandler in form.h); it is raised again here, in the boundary's catch.
+      if (std::exception_ptr error = h.run())
+        std::rethrow_exception(error);
     } catch (...) {
       anyError = true;
       failedRun = keepCurrentError(h.name);

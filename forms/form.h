@@ -11,6 +11,7 @@
 // its backing image, raises the events of the controls here, and does what this object asks of
 // it through FormRealisation: show the title, show what a handler drew, report an error.
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,14 +29,44 @@ namespace forms {
 
 enum class Event { Click };
 
-// One entry of a window's event connections: the handler that an event of a control runs.
+// A handler as the window runs it: it runs the handler and hands back the error that left it,
+// or null; no exception leaves it. It is made by runHandler below.
+template <class FormClass>
+using HandlerRun = std::exception_ptr (*)(FormClass& self) noexcept;
+
+// One entry of a window's event connections: the handler that an event of a control runs, as
+// runHandler<&FormClass::Method>.
 template <class FormClass>
 struct EventConnection {
   std::string_view control;
   Event event;
   std::string_view handlerName;
-  void (FormClass::*handler)();
+  HandlerRun<FormClass> handler;
 };
+
+template <class Method>
+struct HandlerClass;
+template <class FormClass>
+struct HandlerClass<void (FormClass::*)()> {
+  using type = FormClass;
+};
+
+// Runs the handler Method on the window and hands back the error that left it, or null; the
+// error boundary (Form::raise) raises it again inside its own catch. The handler is called
+// directly here, and its error caught in this same function, because the window reaches this
+// function through a pointer: in WebKit's WebAssembly interpreter (WebKitGTK 2.50), an
+// exception that leaves a function called through a pointer (call_indirect) no longer matches
+// the C++ catches above that call, and only a catch of every foreign exception, as in a
+// noexcept function's call of std::terminate, stops it.
+template <auto Method>
+std::exception_ptr runHandler(typename HandlerClass<decltype(Method)>::type& self) noexcept {
+  try {
+    (self.*Method)();
+    return nullptr;
+  } catch (...) {
+    return std::current_exception();
+  }
+}
 
 // A form-level field, readable and writable as a property of the window.
 template <class FormClass>
@@ -130,7 +161,7 @@ class Form {
     for (const EventConnection<FormClass>& c : connections) {
       requireControl(c.control);
       handlers_.push_back(
-          {c.control, c.event, c.handlerName, [&self, h = c.handler] { (self.*h)(); }});
+          {c.control, c.event, c.handlerName, [&self, h = c.handler] { return h(self); }});
     }
   }
 
@@ -146,7 +177,7 @@ class Form {
     std::string_view control;
     Event event;
     std::string_view name;
-    std::function<void()> run;
+    std::function<std::exception_ptr()> run;  // Hands back the error that left the handler.
   };
   struct Field {
     std::string_view name;

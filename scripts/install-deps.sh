@@ -50,7 +50,8 @@ check_packages=(
   emscripten nodejs chromium
   # The page's other two engines: Firefox ESR, which puppeteer-core drives over WebDriver
   # BiDi, and WebKitGTK's MiniBrowser with the WebDriver server that drives it (on Xvfb, as
-  # WebKitGTK has no headless mode); see forms/web/tests/engines.js.
+  # WebKitGTK has no headless mode); Firefox's test of the Tab order shows its window there too
+  # and takes its keys from xdotool (above); see forms/web/tests/engines.js.
   firefox-esr webkit2gtk-driver
   # What renders the page's print in the browser test of its print style.
   poppler-utils

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <limits>
 #include <stdexcept>
 #include <vector>
@@ -207,7 +208,7 @@ class TestForm : public forms::Form {
   static const forms::FieldDescription<TestForm> kFields[1];
 };
 const forms::EventConnection<TestForm> TestForm::kEvents[1] = {
-    {"go", forms::Event::Click, "go_Click", &TestForm::go_Click}};
+    {"go", forms::Event::Click, "go_Click", forms::runHandler<&TestForm::go_Click>}};
 const forms::FieldDescription<TestForm> TestForm::kFields[1] = {{"count", &TestForm::count}};
 
 class FormTest : public testing::Test {
@@ -230,6 +231,29 @@ class FormTest : public testing::Test {
   std::array<Pixel, 4> pixels1{};
   std::array<Pixel, 30> pixels2{};
 };
+
+// A handler as the window runs it hands back what left it, with its type, and lets nothing
+// leave the call: the window reaches it through a pointer, past which an exception may not be
+// caught in some engines.
+struct Handlers {
+  int runs = 0;
+  void fine() { ++runs; }
+  void failing() {
+    ++runs;
+    forms::raiseOverflow();
+  }
+};
+
+TEST(RunHandler, HandsBackTheErrorThatLeftTheHandler) {
+  Handlers h;
+  const forms::HandlerRun<Handlers> fine = forms::runHandler<&Handlers::fine>;
+  const forms::HandlerRun<Handlers> failing = forms::runHandler<&Handlers::failing>;
+  EXPECT_EQ(fine(h), nullptr);
+  const std::exception_ptr error = failing(h);
+  ASSERT_NE(error, nullptr);
+  EXPECT_THROW(std::rethrow_exception(error), forms::OverflowError);
+  EXPECT_EQ(h.runs, 2);
+}
 
 TEST_F(FormTest, BoxesShowTheirPictureOrTheBackground) {
   EXPECT_EQ(pixels1, (std::array<Pixel, 4>{0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF}));

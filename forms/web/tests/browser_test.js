@@ -12,6 +12,7 @@
 'use strict';
 
 const fs = require('fs');
+const http = require('http');
 const os = require('os');
 const path = require('path');
 const engines = require('./engines.js');
@@ -24,6 +25,8 @@ const icon = require('../icon_file.js');
 const kWait = 10000;  // The longest wait for anything, in milliseconds.
 const kResult = 'Minx=67 Maxx=124 Miny=121 Maxy=178';
 // Kept in step with forms::Operation.
+// The most controls of its own that a browser has in the Tab order after the page's.
+const kOwnControls = 20;
 const kOperation = {ScaleWidth: 0, ScaleHeight: 1, Point: 2, PSet: 3, Line: 4, Caption: 5};
 
 const {engine, rest: commandLine} = engines.fromArguments(process.argv.slice(2));
@@ -176,6 +179,46 @@ function withSeam(folder) {
   fs.copyFileSync(seamProgram.replace(/\.js$/, '.wasm'), path.join(folder, 'fine-color.wasm'));
 }
 
+// Puts a server of the test's own in front of the site's `server` for the body, which gets its
+// origin: every request goes on to the site's server and its answer comes back, except those
+// that `intercept(request, response, passOn)` takes, by returning true; it answers them itself
+// or calls passOn() when they are to go on. Then takes the server away. A driver that cannot
+// hold a request back or answer it in the server's place needs no part in it.
+async function withServerInFront(server, intercept, body) {
+  const site = new URL(server.origin);
+  const front = http.createServer((request, response) => {
+    const passOn = () => {
+      const onward = http.request({host: site.hostname, port: site.port, method: request.method,
+                                   path: request.url, headers: request.headers}, (answer) => {
+        response.writeHead(answer.statusCode, answer.headers);
+        answer.pipe(response);
+      });
+      onward.on('error', () => response.destroy());
+      request.pipe(onward);
+    };
+    if (!intercept(request, response, passOn)) passOn();
+  });
+  await new Promise((resolve) => front.listen(0, '127.0.0.1', resolve));
+  try {
+    return await body(`http://127.0.0.1:${front.address().port}`);
+  } finally {
+    front.closeAllConnections();
+    await new Promise((resolve) => front.close(resolve));
+  }
+}
+
+// Makes `fn` the first script of the copy's page, before the page's own: a script of the
+// page's origin, which its security policy allows. Every engine runs it as the parser meets it,
+// where a script that a driver adds to a new document runs in WebKit only once it has loaded.
+function withFirstScript(folder, fn) {
+  fs.writeFileSync(path.join(folder, 'first-script.js'), `'use strict';\n(${fn})();\n`);
+  const index = path.join(folder, 'index.html');
+  const page = fs.readFileSync(index, 'utf8');
+  check(page.includes('<meta charset="utf-8">'), `${index} has no character set to put the first script after`);
+  fs.writeFileSync(index, page.replace('<meta charset="utf-8">',
+                                       '<meta charset="utf-8">\n<script src="first-script.js"></script>'));
+}
+
 const checks = [];
 function test(name, body) {
   checks.push({name, body});
@@ -231,42 +274,52 @@ for (const scale of [1, 2, 3]) {
 
 test('the focus starts on Picture1 and Tab goes Picture1, color, Picture2 and round; Space presses, Enter does not',
      async ({browser, server}) => {
-  const context = await browser.createBrowserContext();
+  // Where the driver's keys do not reach the page as a person's, the test has a browser of its
+  // own on the display, whose keys come from the X server (engines.js, keysAsAPerson).
+  const own = engines.keysAsAPerson(engine) ? null : await engines.launch(engine, {onDisplay: true});
+  const context = await (own || browser).createBrowserContext();
   try {
     const page = await open(context, server.origin);
     await waitRunning(page);
+    const keyboard = await engines.keyboardOf(engine, page);
     const focused = () => page.evaluate(() => document.activeElement.id);
     check(await focused() === 'Picture1', `the focus starts on ${await focused()}`);
     const order = [];
     for (let i = 0; i < 2; ++i) {
-      await page.keyboard.press('Tab');
+      await keyboard.press('Tab');
       order.push(await focused());
     }
     check(order.join(' ') === 'color Picture2', `Tab goes to ${order.join(', ')}`);
-    // From the last control the focus goes to the browser's own controls, and from there back
-    // to the first; in a browser with none in the Tab order (engines.js), back at once.
-    await page.keyboard.press('Tab');
+    // From the last control the focus goes to the browser's own controls, and through them
+    // back to the first; in a browser with none in the Tab order (engines.js), back at once.
+    // Keys from the X server go through each of Firefox's controls, BiDi's came back at once.
+    await keyboard.press('Tab');
     const outside = await page.evaluate(() => document.activeElement === document.body);
-    if (outside || engines.tabsThroughOwnControls(engine)) await page.keyboard.press('Tab');
+    if (outside || engines.tabsThroughOwnControls(engine)) {
+      await keyboard.press('Tab');
+      for (let i = 0; i < kOwnControls && await page.evaluate(() => !document.hasFocus()); ++i)
+        await keyboard.press('Tab');
+    }
     check((outside || !engines.tabsThroughOwnControls(engine)) && await focused() === 'Picture1',
           `Tab does not come round to Picture1: ${await focused()}`);
-    await page.keyboard.press('Tab');
-    await page.keyboard.press('Tab');
+    await keyboard.press('Tab');
+    await keyboard.press('Tab');
     check(await focused() === 'Picture2', `Tab goes to ${await focused()}, not to Picture2`);
-    await page.keyboard.down('Shift');
-    await page.keyboard.press('Tab');
-    await page.keyboard.press('Tab');
-    await page.keyboard.up('Shift');
+    await keyboard.down('Shift');
+    await keyboard.press('Tab');
+    await keyboard.press('Tab');
+    await keyboard.up('Shift');
     check(await focused() === 'Picture1', `Shift+Tab twice comes back to ${await focused()}`);
-    await page.keyboard.press('Tab');
+    await keyboard.press('Tab');
     check(await focused() === 'color', 'the button does not have the focus');
 
-    await page.keyboard.press('Enter');
+    await keyboard.press('Enter');
     check((await caption(page)).title === 'Form1', 'Enter pressed the button');
-    await page.keyboard.press('Space');
+    await keyboard.press('Space');
     await waitForTitle(page, kResult);
   } finally {
     await context.close();
+    if (own) await own.close();
   }
 });
 
@@ -309,6 +362,9 @@ for (const fault of faults) {
       // The dialog's backdrop dims the page, so the box is looked at once it is closed.
       await page.click('#error-ok');
       check(!(await page.evaluate(() => document.getElementById('error').open)), 'OK did not close the dialog');
+      // The box is looked at once the page without the backdrop has been drawn: WebKit draws
+      // it at the next frame, and its screenshot shows what was last drawn.
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
       const expected = afterClick(picture, 320, 237, face);
       await expectCanvas(page, 'Picture2', 1, fault.drawn ? expected.pixels : blank(320, 237, face), 320, 237);
       await page.click('#color');
@@ -414,8 +470,9 @@ test('the page shows the window before its program runs, and the program takes t
      async ({browser, server}) => {
   const context = await browser.createBrowserContext();
   try {
-    // The element that the page's markup made, noted as the parser makes it.
-    const noteWindow = (page) => page.evaluateOnNewDocument(() => {
+    // The element that the page's markup made, noted as the parser makes it, by the first
+    // script of a copy of the site.
+    const noteWindow = (folder) => withFirstScript(folder, () => {
       new MutationObserver((changes, observer) => {
         const element = document.getElementById('window');
         if (element) {
@@ -424,11 +481,13 @@ test('the page shows the window before its program runs, and the program takes t
         }
       }).observe(document, {childList: true, subtree: true});
     });
-    const page = await open(context, server.origin, {before: noteWindow});
-    await waitRunning(page);
-    check(await page.evaluate(() => document.getElementById('window') === window.pageWindow),
-          'the program put in a window of its own in place of the page\'s');
-    const running = await layoutOf(page);
+    const running = await withCopyOfSite(noteWindow, async (copy) => {
+      const page = await open(context, copy.origin);
+      await waitRunning(page);
+      check(await page.evaluate(() => document.getElementById('window') === window.pageWindow),
+            'the program put in a window of its own in place of the page\'s');
+      return layoutOf(page);
+    });
 
     // Without the program's script, the window is laid out as the program shows it.
     const alone = await withCopyOfSite(
@@ -447,9 +506,10 @@ test('the page shows the window before its program runs, and the program takes t
           const index = path.join(folder, 'index.html');
           fs.writeFileSync(index, fs.readFileSync(index, 'utf8')
                                       .replace(/data-markup="[0-9a-f]+"/, 'data-markup="other"'));
+          noteWindow(folder);
         },
         async (copy) => {
-          const p = await open(context, copy.origin, {before: noteWindow});
+          const p = await open(context, copy.origin);
           await waitRunning(p);
           check(await p.evaluate(() => document.getElementById('window') !== window.pageWindow),
                 'the program took over a window that is not its own');
@@ -477,48 +537,49 @@ for (const scale of [1, 2]) {
           window.securityViolations.push(event.violatedDirective + ' ' + event.blockedURI);
         });
       });
+      // The module is held back by the server in front of the site's.
       const held = [];
       let holding = true;
-      await page.setRequestInterception(true);
-      page.on('request', (request) => {
-        if (holding && new URL(request.url()).pathname === '/fine-color.wasm') {
-          held.push(request);
-        } else {
-          request.continue();
-        }
-      });
-      await page.goto(server.origin + '/', {timeout: kWait, waitUntil: 'domcontentloaded'});
-      // The picture is the style sheet's; once an image of the same address is decoded, the
-      // page has it too, and the next frames show it.
-      await page.waitForFunction(() => document.styleSheets.length > 0 &&
-                                       getComputedStyle(document.getElementById('Picture1'))
-                                           .backgroundImage !== 'none', {timeout: kWait})
-          .catch(() => {});
-      const shown = await page.evaluate(async () => {
-        const canvas = document.getElementById('Picture1');
-        const image = /^url\("(.*)"\)$/.exec(getComputedStyle(canvas).backgroundImage);
-        if (!image) return false;
-        const decoded = new Image();
-        decoded.src = image[1];
-        await decoded.decode();
-        await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+      const holdModule = (request, response, passOn) => {
+        if (!holding || new URL(request.url, 'http://x').pathname !== '/fine-color.wasm') return false;
+        held.push(passOn);
         return true;
-      });
-      check(shown, 'the page shows no picture in Picture1 before its program runs');
-      check(held.length > 0, 'the page did not ask for its module');
-      check(await page.evaluate(() => document.documentElement.dataset.state) === undefined,
-            'the program started without its module');
-      const face = await faceColour(page);
-      await expectCanvas(page, 'Picture1', scale, picture.pixels, picture.width, picture.height);
-      await expectCanvas(page, 'Picture2', scale, blank(320, 237, face), 320, 237);
+      };
+      await withServerInFront(server, holdModule, async (origin) => {
+        await page.goto(origin + '/', {timeout: kWait, waitUntil: 'domcontentloaded'});
+        // The picture is the style sheet's; once an image of the same address is decoded, the
+        // page has it too, and the next frames show it.
+        await page.waitForFunction(() => document.styleSheets.length > 0 &&
+                                         getComputedStyle(document.getElementById('Picture1'))
+                                             .backgroundImage !== 'none', {timeout: kWait})
+            .catch(() => {});
+        const shown = await page.evaluate(async () => {
+          const canvas = document.getElementById('Picture1');
+          const image = /^url\("(.*)"\)$/.exec(getComputedStyle(canvas).backgroundImage);
+          if (!image) return false;
+          const decoded = new Image();
+          decoded.src = image[1];
+          await decoded.decode();
+          await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+          return true;
+        });
+        check(shown, 'the page shows no picture in Picture1 before its program runs');
+        check(held.length > 0, 'the page did not ask for its module');
+        // A state that the page has not set reads as undefined, which WebDriver gives as null.
+        check(await page.evaluate(() => document.documentElement.dataset.state === undefined),
+              'the program started without its module');
+        const face = await faceColour(page);
+        await expectCanvas(page, 'Picture1', scale, picture.pixels, picture.width, picture.height);
+        await expectCanvas(page, 'Picture2', scale, blank(320, 237, face), 320, 237);
 
-      holding = false;
-      for (const request of held.splice(0)) request.continue();
-      await page.waitForFunction(() => document.documentElement.dataset.state, {timeout: kWait});
-      await waitRunning(page);
-      await expectCanvas(page, 'Picture1', scale, picture.pixels, picture.width, picture.height);
-      await expectCanvas(page, 'Picture2', scale, blank(320, 237, face), 320, 237);
-      await noSecurityViolations(page);
+        holding = false;
+        for (const passOn of held.splice(0)) passOn();
+        await page.waitForFunction(() => document.documentElement.dataset.state, {timeout: kWait});
+        await waitRunning(page);
+        await expectCanvas(page, 'Picture1', scale, picture.pixels, picture.width, picture.height);
+        await expectCanvas(page, 'Picture2', scale, blank(320, 237, face), 320, 237);
+        await noSecurityViolations(page);
+      });
     } finally {
       await context.close();
     }
@@ -529,25 +590,20 @@ test('the page starts from a server that does not say that its module is WebAsse
      async ({browser, server}) => {
   const context = await browser.createBrowserContext();
   try {
-    const page = await open(context, server.origin, {
-      before: async (p) => {
-        await p.setRequestInterception(true);
-        p.on('request', (request) => {
-          if (request.url().endsWith('/fine-color.wasm')) {
-            request.respond({
-              status: 200,
-              contentType: 'application/octet-stream',
-              body: fs.readFileSync(path.join(siteFolder, 'fine-color.wasm')),
-            });
-          } else {
-            request.continue();
-          }
-        });
-      },
+    // The module comes with a type that is not WebAssembly's, from the server in front.
+    const wasm = fs.readFileSync(path.join(siteFolder, 'fine-color.wasm'));
+    const asOctets = (request, response) => {
+      if (new URL(request.url, 'http://x').pathname !== '/fine-color.wasm') return false;
+      response.writeHead(200, {'Content-Type': 'application/octet-stream', 'Content-Length': wasm.length});
+      response.end(request.method === 'HEAD' ? undefined : wasm);
+      return true;
+    };
+    await withServerInFront(server, asOctets, async (origin) => {
+      const page = await open(context, origin);
+      await waitRunning(page);
+      await page.click('#color');
+      await waitForTitle(page, kResult);
     });
-    await waitRunning(page);
-    await page.click('#color');
-    await waitForTitle(page, kResult);
   } finally {
     await context.close();
   }
@@ -557,15 +613,18 @@ test('a browser without WebAssembly gets a sentence, and a program that fails to
      async ({browser, server}) => {
   const context = await browser.createBrowserContext();
   try {
-    const without = await open(context, server.origin, {
-      before: (page) => page.evaluateOnNewDocument(() => {
-        delete window.WebAssembly;
-      }),
-    });
-    let status = await without.evaluate(() => {
-      const s = document.getElementById('status');
-      return {role: s.getAttribute('role'), hidden: s.hidden, text: s.textContent};
-    });
+    // WebAssembly is taken away by the first script of a copy of the site.
+    let status = await withCopyOfSite(
+        (folder) => withFirstScript(folder, () => {
+          delete window.WebAssembly;
+        }),
+        async (copy) => {
+          const without = await open(context, copy.origin);
+          return without.evaluate(() => {
+            const s = document.getElementById('status');
+            return {role: s.getAttribute('role'), hidden: s.hidden, text: s.textContent};
+          });
+        });
     check(status.role === 'alert' && !status.hidden && /WebAssembly/.test(status.text),
           `without WebAssembly the page says ${JSON.stringify(status)}`);
 

@@ -13,11 +13,12 @@
 //
 // For Chromium and Firefox the objects are puppeteer's own. For WebKit they offer the part of
 // puppeteer's that the tests use: a browser context is a WebDriver session, so a browser of
-// its own with nothing kept; a page is one of its windows. Firefox's pages take the space
-// bar by puppeteer's other name for it too. What an engine cannot run is the list kCannot
-// below, the one place where a check is excused in an engine: a suite runs its tests through
-// `runTests`, which consults it and counts each kind in the suite's summary line, or asks
-// `cannotRun` before a check of its own.
+// its own with nothing kept; a page is one of its windows, and a page at another device pixel
+// ratio is the first window of a session started anew with a browser at that ratio. Firefox's
+// pages take the space bar by puppeteer's other name for it too. What an engine cannot run is
+// the list kCannot below, the one place where a check is excused in an engine: a suite runs
+// its tests through `runTests`, which consults it and counts each kind in the suite's summary
+// line, or asks `cannotRun` before a check of its own.
 //
 // No browser is downloaded: the engines are the packages firefox-esr, chromium and
 // webkit2gtk-driver (scripts/install-deps.sh). WebKitGTK shows its windows on X, so a test in
@@ -47,48 +48,15 @@ const kMiniBrowser = process.env.FINE_COLOR_MINIBROWSER ||
 // - 'fails': the test runs and fails in the engine for a reason that is not the page's, as
 //   the reason says; it is counted apart, and if it ever passes it fails, so that the entry
 //   goes.
-const kDot = 'a click at device pixel ratio';
-const kTab = 'the focus starts on Picture1 and Tab goes Picture1, color, Picture2 and round; Space presses, Enter does not';
-const kPictureFirst = 'the page shows the picture before its program runs, to the pixel at device pixel ratio';
 const kScreenReader = 'a screen reader finds the pictures, the button and the result';
 const kBeforePage = 'W3C WebDriver runs no script before the page\'s own';
-// Not the protocol's: a fault of the page in WebKit that is still to be mended.
-const kAborts = 'in WebKitGTK 2.50 the error that a failed call raises in a run started by a ' +
-    'click leaves the handler\'s catch-all in forms::Form::raise and ends in std::terminate, ' +
-    'so the module aborts and the page says that it stopped, where Chromium and ' +
-    'Firefox show the error dialog; the window suite\'s own fault tests pass in WebKit';
 const kCannot = [
   {engine: 'firefox', check: kScreenReader, kind: 'not run',
    reason: 'puppeteer reads the accessibility tree over the DevTools protocol only; WebDriver BiDi ' +
            'has no accessibility module'},
-  {engine: 'firefox', check: kTab, kind: 'fails',
-   reason: 'once Tab has taken the focus to Firefox\'s own controls and back into the page, ' +
-           'Firefox under WebDriver BiDi counts the page as unfocused (document.hasFocus() is ' +
-           'false), and the space bar that BiDi sends no longer presses the focused button; the ' +
-           'same keys from the page\'s focused start press it'},
-  {engine: 'webkit', check: `${kDot} 2 gives the title and both boxes to the pixel`, kind: 'not run',
-   reason: 'W3C WebDriver cannot set the device pixel ratio, and WebKitGTK on an X screen shows ' +
-           'pages at ratio 1'},
-  {engine: 'webkit', check: `${kDot} 3 gives the title and both boxes to the pixel`, kind: 'not run',
-   reason: 'W3C WebDriver cannot set the device pixel ratio, and WebKitGTK on an X screen shows ' +
-           'pages at ratio 1'},
-  {engine: 'webkit', check: `${kPictureFirst} 1`, kind: 'not run',
-   reason: 'W3C WebDriver cannot hold a request back, as the test holds back the module'},
-  {engine: 'webkit', check: `${kPictureFirst} 2`, kind: 'not run',
-   reason: 'W3C WebDriver cannot set the device pixel ratio, nor hold a request back'},
   {engine: 'webkit', check: kScreenReader, kind: 'not run',
    reason: 'W3C WebDriver gives an element\'s computed role and label but not its description, ' +
            'which this test reads'},
-  {engine: 'webkit', check: 'the page starts from a server that does not say that its module is WebAssembly',
-   kind: 'not run', reason: 'W3C WebDriver cannot answer a request in place of the server'},
-  {engine: 'webkit', check: 'the page shows the window before its program runs, and the program takes that window over',
-   kind: 'not run', reason: `${kBeforePage}, so it cannot note the element that the page's markup made`},
-  {engine: 'webkit', check: 'a browser without WebAssembly gets a sentence, and a program that fails to load one line',
-   kind: 'not run', reason: `${kBeforePage}, so it cannot take WebAssembly away`},
-  {engine: 'webkit', check: 'a failing Point shows the error dialog and the next click works', kind: 'fails',
-   reason: kAborts},
-  {engine: 'webkit', check: 'a failing Caption shows the error dialog and the next click works', kind: 'fails',
-   reason: kAborts},
   {engine: 'webkit', check: 'the first frame against a bare page', kind: 'not run',
    reason: `${kBeforePage}, which the bench needs to see the page's first paint and frame`},
   {engine: 'webkit', check: '(what the page reports while it loads)', kind: 'in part',
@@ -190,8 +158,10 @@ function requirePuppeteer() {
 }
 
 // Launches the engine. Options: userDataDir, a profile folder for Chromium and Firefox (a
-// WebKit session keeps its data as long as it lives). Every host but 127.0.0.1 is refused.
-async function launch(engine, {userDataDir} = {}) {
+// WebKit session keeps its data as long as it lives); onDisplay, for Firefox, shows its window
+// on the X display, for keys pressed as a person presses them (keyboardOf). Every host but
+// 127.0.0.1 is refused.
+async function launch(engine, {userDataDir, onDisplay = false} = {}) {
   check(kNames.includes(engine), `no engine named ${engine}`);
   if (engine === 'chromium') {
     const args = [
@@ -208,13 +178,14 @@ async function launch(engine, {userDataDir} = {}) {
     return browser;
   }
   if (engine === 'firefox') {
+    if (onDisplay) check(process.env.DISPLAY, 'Firefox on a display needs one: run the test with on-x-display.sh');
     // Every host but 127.0.0.1, which Firefox never sends through a proxy, goes to a proxy
     // that is not there, so it is refused as Chromium's resolver rule refuses it; and Firefox
     // asks nothing of the network on its own.
     const browser = await requirePuppeteer().launch({
       browser: 'firefox',
       executablePath: kFirefox,
-      headless: true,
+      headless: !onDisplay,
       userDataDir,
       extraPrefsFirefox: {
         'network.proxy.type': 1,
@@ -262,6 +233,52 @@ function withKeyNames(browser) {
   const own = context(browser.defaultBrowserContext());
   browser.defaultBrowserContext = () => own;
   return browser;
+}
+
+// Whether the engine's driver sends its keys as a person's reach the page. Firefox under
+// WebDriver BiDi sends them into the page even while the focus is in Firefox's own controls:
+// once Tab has taken the focus there, the next Tab that BiDi sends moves the focus in the page
+// but leaves the page's window unfocused (document.hasFocus() false), and Space then presses
+// no button. The same keys from the X server, to Firefox's window, come back through its own
+// controls into a focused page, where Space presses the button. So a test of the Tab order in
+// Firefox launches it onDisplay and presses its keys through keyboardOf.
+function keysAsAPerson(engine) {
+  return engine !== 'firefox';
+}
+
+// The X server's names of the keys that the tests press.
+const kXKeys = {Tab: 'Tab', Space: 'space', ' ': 'space', Enter: 'Return', Shift: 'Shift_L'};
+
+// The page's keyboard as press, down and up: the driver's where its keys reach the page as a
+// person's (keysAsAPerson), otherwise keys that xdotool sends through the X server to the
+// browser's window on the display. Such a key is done once the page has had its keyup, or,
+// where the focus is in the browser's own controls and the page has none, after a while.
+async function keyboardOf(engine, page) {
+  if (keysAsAPerson(engine)) return page.keyboard;
+  const xdotool = (...args) => childProcess.execFileSync('xdotool', args, {encoding: 'utf8'});
+  const windows = xdotool('search', '--onlyvisible', '--class', 'firefox').trim().split('\n');
+  check(windows.length === 1 && windows[0], `Firefox shows ${windows.length} windows on the display`);
+  xdotool('windowfocus', '--sync', windows[0]);
+  await page.evaluate(() => {
+    window.keyupsSeen = 0;
+    window.addEventListener('keyup', () => ++window.keyupsSeen, true);
+  });
+  const send = async (action, key) => {
+    const name = kXKeys[key];
+    check(name, `no X name for the key ${key}`);
+    const before = await page.evaluate(() => window.keyupsSeen);
+    xdotool(action, name);
+    if (action === 'keydown') return sleep(50);
+    for (const start = Date.now(); Date.now() - start < 500; await sleep(20)) {
+      if (await page.evaluate(() => window.keyupsSeen) > before) return undefined;
+    }
+    return undefined;
+  };
+  return {
+    press: (key) => send('key', key),
+    down: (key) => send('keydown', key),
+    up: (key) => send('keyup', key),
+  };
 }
 
 // A free port on 127.0.0.1 for the driver.
@@ -405,11 +422,16 @@ class WebKit {
     return context;
   }
 
-  async newSession() {
+  // A session of its own MiniBrowser, which shows pages at the device pixel ratio `scale`: a
+  // whole number, which GTK takes from GDK_SCALE when the browser starts.
+  async newSession(scale = 1) {
+    check(Number.isInteger(scale) && scale >= 1, `WebKitGTK shows pages at whole device pixel ratios only, not ${scale}`);
+    // The browser that WebDriver starts is told so, to take the driver's commands.
+    const browserOptions = scale === 1 ? {binary: kMiniBrowser, args: ['--automation']} :
+        {binary: '/usr/bin/env', args: [`GDK_SCALE=${scale}`, kMiniBrowser, '--automation']};
     const session = await this.call('POST', '/session', {
       capabilities: {alwaysMatch: {
-        // The browser that WebDriver starts is told so, to take the driver's commands.
-        'webkitgtk:browserOptions': {binary: kMiniBrowser, args: ['--automation']},
+        'webkitgtk:browserOptions': browserOptions,
         // Every host but 127.0.0.1 goes to a proxy that is not there, so it is refused.
         proxy: {proxyType: 'manual', httpProxy: '127.0.0.1:9', sslProxy: '127.0.0.1:9',
                 noProxy: ['127.0.0.1']},
@@ -440,8 +462,19 @@ class WebKitContext {
   constructor(browser) {
     this.browser = browser;
     this.session = null;
+    this.scale = 1;  // The device pixel ratio of the session's browser.
     this.pages = [];
     this.current = null;
+  }
+
+  // Starts the session anew with a browser that shows pages at the device pixel ratio, and
+  // resolves to the handle of its first window.
+  async restartAt(scale) {
+    if (this.session) await this.call('DELETE', '').catch(() => {});
+    this.session = await this.browser.newSession(scale);
+    this.scale = scale;
+    this.current = null;
+    return this.call('GET', '/window');
   }
 
   async start() {
@@ -557,6 +590,7 @@ class WebKitPage {
   }
 
   async goto(url, {timeout = kWait} = {}) {
+    this.visited = true;
     await this.call('POST', '/timeouts', {pageLoad: timeout, script: timeout});
     await this.call('POST', '/url', {url});
     await this.loaded();
@@ -582,9 +616,16 @@ class WebKitPage {
     }
   }
 
-  // The viewport's size in CSS pixels; WebKitGTK shows pages at the ratio of its screen, one.
+  // The viewport's size in CSS pixels, and its device pixel ratio. WebKitGTK takes the ratio
+  // when its browser starts, so a page at another ratio than its session's is the first window
+  // of a session started anew, before it has been anywhere.
   async setViewport({width, height, deviceScaleFactor = 1}) {
-    check(deviceScaleFactor === 1, `WebKitGTK on X shows pages at device pixel ratio 1 only, not ${deviceScaleFactor}`);
+    if (deviceScaleFactor !== this.context.scale) {
+      check(this.context.pages.length === 1 && !this.visited,
+            'a WebKit page takes another device pixel ratio only as the one page of its context, before it goes anywhere');
+      this.handle = await this.context.restartAt(deviceScaleFactor);
+      this.viewport = [0, 0];
+    }
     let rect = {width, height};
     // The window is resized, and its viewport follows a little later.
     for (let i = 0; i < 10; ++i) {
@@ -657,6 +698,7 @@ class WebKitPage {
 }
 
 module.exports = {
-  names: kNames, cannot: kCannot, excused, cannotRun, partly, tabsThroughOwnControls, runTests,
+  names: kNames, cannot: kCannot, excused, cannotRun, partly, tabsThroughOwnControls, keysAsAPerson,
+  keyboardOf, runTests,
   fromArguments, launch, recordConsoleFromStart, writePng,
 };
