@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QThread>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 
@@ -20,6 +21,7 @@
 #include "forms/qt/tests/support/form1_on_screen.h"
 #include "forms/qt/tests/support/process.h"
 #include "forms/qt/tests/support/x_session.h"
+#include "forms/watchdog.h"
 
 namespace {
 
@@ -32,6 +34,41 @@ const char* const kResult = testsupport::kResultTitle;
 
 // The client area's place on the screen.
 const QPoint kClient(122, 46);
+
+// How long a start may take before the test gives up on its window. The program shows its
+// window or ends itself, with the start watchdog's line, within the watchdog's bound, however
+// busy the machine; the test waits for that and for the watchdog's line to arrive, and never
+// gives up on a start that the program may still finish.
+constexpr int kStartTimeoutMs =
+    int(std::chrono::milliseconds(forms::StartWatchdog::kLongestStart).count()) + 15000;
+
+// The program's first visible window called Form1 on the display of `env`, as xdotool names
+// it, once it shows; empty if the program ended first or showed none within kStartTimeoutMs.
+QString waitForWindow(const QProcessEnvironment& env, QProcess& program) {
+  QString window;
+  waitFor(
+      [&] {
+        window =
+            testsupport::runProgram(env, "xdotool",
+                                    {"search", "--onlyvisible", "--pid",
+                                     QString::number(program.processId()), "--name", "^Form1$"})
+                .section('\n', 0, 0);
+        return !window.isEmpty() || program.state() == QProcess::NotRunning ||
+               program.waitForFinished(0);
+      },
+      kStartTimeoutMs);
+  return window;
+}
+
+// What the test says when the program shows no window: whether it ended, and how.
+QByteArray noWindow(QProcess& program) {
+  if (program.state() != QProcess::NotRunning)
+    return QByteArrayLiteral("no window, and the program still runs");
+  return "no window: the program ended with " + QByteArray::number(program.exitCode()) +
+         (program.processChannelMode() == QProcess::ForwardedChannels
+              ? QByteArray()
+              : ", saying: " + program.readAllStandardError());
+}
 
 // Watches a display for windows that are mapped on its root, from any client, with a window
 // manager or without one. A mark, a property set on the root, orders what it saw: everything
@@ -123,12 +160,8 @@ class EndToEndTest : public QObject {
     program_->setProcessChannelMode(QProcess::ForwardedChannels);
     program_->start(qEnvironmentVariable("FINE_COLOR_BINARY"), {});
     QVERIFY2(program_->waitForStarted(kTimeoutMs), "the program does not start");
-    QVERIFY(waitFor([&] {
-      window_ = xdotool({"search", "--onlyvisible", "--pid", QString::number(program_->processId()),
-                         "--name", "^Form1$"})
-                    .section('\n', 0, 0);
-      return !window_.isEmpty();
-    }));
+    window_ = waitForWindow(env, *program_);
+    QVERIFY2(!window_.isEmpty(), noWindow(*program_).constData());
   }
 
   void startProgram() {
@@ -507,13 +540,8 @@ class EndToEndTest : public QObject {
     program_->setProcessEnvironment(withChanges(x_, environment));
     startThroughShell(*program_, shell, {});
     QVERIFY2(program_->waitForStarted(kTimeoutMs), "the program does not start");
-    QVERIFY2(waitFor([&] {
-               window_ = x_.xdotool({"search", "--onlyvisible", "--pid",
-                                     QString::number(program_->processId()), "--name", "^Form1$"})
-                             .section('\n', 0, 0);
-               return !window_.isEmpty();
-             }),
-             "no window");
+    window_ = waitForWindow(x_.environment(), *program_);
+    QVERIFY2(!window_.isEmpty(), noWindow(*program_).constData());
     QVERIFY(
         waitFor([&] { return testsupport::showsPicture(screenshot(), kClient, forms::Scale()); }));
     click(kButtonCentre);
@@ -549,15 +577,7 @@ class EndToEndTest : public QObject {
                QByteArray("fine-color: needs a display of 15 or more bits per pixel\n"));
       return;
     }
-    QString window;
-    QVERIFY2(waitFor([&] {
-               window =
-                   testsupport::runProgram(env, "xdotool",
-                                           {"search", "--onlyvisible", "--pid",
-                                            QString::number(p.processId()), "--name", "^Form1$"});
-               return !window.isEmpty();
-             }),
-             "no window on the first screen");
+    QVERIFY2(!waitForWindow(env, p).isEmpty(), noWindow(p).constData());
     p.terminate();
     QVERIFY(p.waitForFinished(kTimeoutMs));
     QCOMPARE(p.readAllStandardError(), QByteArray());
