@@ -138,8 +138,8 @@ class EndToEndTest : public QObject {
 
  private:
   // The display the program runs on, with a window manager, a second one with 8 bits per
-  // pixel, too few for the program, without one, and a third whose first screen has 24 bits
-  // and whose second has 8.
+  // pixel, too few for the program, without one, and a third whose first screen has 24 bits,
+  // whose second has 8 and whose third has 15, the fewest that the program takes.
   testsupport::XSession x_, eightBitX_, mixedDepthX_;
   std::unique_ptr<QProcess> program_;
   MapWatch mapWatch_, eightBitMapWatch_;
@@ -257,7 +257,8 @@ class EndToEndTest : public QObject {
     failure = eightBitX_.start(QStringLiteral("1024x768x8"), false);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     failure =
-        mixedDepthX_.start(QStringLiteral("1024x768x24"), false, {QStringLiteral("800x600x8")});
+        mixedDepthX_.start(QStringLiteral("1024x768x24"), false,
+                           {QStringLiteral("800x600x8"), QStringLiteral("800x600x15")});
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QVERIFY2(mapWatch_.start(x_.environment()) && eightBitMapWatch_.start(eightBitX_.environment()),
              "xev does not watch the displays");
@@ -554,12 +555,14 @@ class EndToEndTest : public QObject {
   }
 
   // The depth that counts is that of the screen the window opens on: a display whose second
-  // screen has 8 bits per pixel shows the window on its first, and refuses it on its second.
+  // screen has 8 bits per pixel shows the window on its first, and refuses it on its second;
+  // its third, of 15 bits, the least, shows it.
   void theWindowsOwnScreenDecides_data() {
     QTest::addColumn<QString>("screen");
     QTest::addColumn<bool>("opens");
     QTest::newRow("first screen, 24 bits") << ".0" << true;
     QTest::newRow("second screen, 8 bits") << ".1" << false;
+    QTest::newRow("third screen, 15 bits") << ".2" << true;
   }
   void theWindowsOwnScreenDecides() {
     QFETCH(QString, screen);

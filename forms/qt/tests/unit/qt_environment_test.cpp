@@ -3,11 +3,19 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <QByteArray>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -233,9 +241,11 @@ INSTANTIATE_TEST_SUITE_P(
         VariableCase{":0.+1", kBadScreen.c_str()}, VariableCase{":-1", kBadDisplay.c_str()},
         VariableCase{":", kBadDisplay.c_str()}, VariableCase{":.0", kBadDisplay.c_str()},
         VariableCase{":x", kBadDisplay.c_str()}, VariableCase{":99999999999", kBadDisplay.c_str()},
-        VariableCase{":0 ", kBadDisplay.c_str()}, VariableCase{"0", kNoColon.c_str()},
-        VariableCase{"garbage", kNoColon.c_str()}, VariableCase{"bad\n\x1b[2J:0", kBadHost.c_str()},
-        VariableCase{"a host:0", kBadHost.c_str()}),
+        VariableCase{":2147483648", kBadDisplay.c_str()}, VariableCase{":0 ", kBadDisplay.c_str()},
+        VariableCase{"0", kNoColon.c_str()}, VariableCase{"garbage", kNoColon.c_str()},
+        VariableCase{"bad\n\x1b[2J:0", kBadHost.c_str()},
+        VariableCase{"a host:0", kBadHost.c_str()},
+        VariableCase{":2147483648", kBadDisplay.c_str()}),
     nameOf<VariableCase>);
 
 class ShellIntegrationTest : public testing::TestWithParam<VariableCase> {};
@@ -374,5 +384,173 @@ INSTANTIATE_TEST_SUITE_P(Values, FatalCountdownTest,
                                          CountdownCase{"+2", 2}, CountdownCase{"abc", 1},
                                          CountdownCase{"2x", 1}, CountdownCase{"99999999999", 1}),
                          nameOf<CountdownCase>);
+
+// Sets a variable of this process for as long as it lives, and puts back what was there.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name))
+      old_ = old;
+    if (value != nullptr)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+  ~ScopedVariable() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// The depth of the window's screen: 15 bits per pixel, the least, and more show the colours;
+// 14 and less are refused, with exit code 1, in the start's whole line.
+TEST(ScreenDepth, IsFifteenBitsOrMore) {
+  for (const int bits : {15, 16, 24, 30, 32})
+    EXPECT_FALSE(
+        failureWithCode([&] { forms::qt::checkScreenDepth(bits); }, forms::kExitCannotStart))
+        << bits;
+  for (const int bits : {14, 12, 8, 1, 0}) {
+    EXPECT_EQ(failureWithCode([&] { forms::qt::checkScreenDepth(bits); }, forms::kExitCannotStart),
+              "needs a display of 15 or more bits per pixel")
+        << bits;
+  }
+}
+
+// Which display variables the start checks follows the platforms that will be tried, in their
+// order: DISPLAY wherever X11 is tried, WAYLAND_SOCKET only where Wayland is tried before X11
+// or without it.
+struct PlatformOrderCase {
+  const char* value;  // QT_QPA_PLATFORM.
+  bool checksDisplay;
+  bool checksWaylandSocket;
+};
+
+void PrintTo(const PlatformOrderCase& c, std::ostream* os) {
+  printValue(c.value, os);
+}
+
+class DisplayCheckTest : public testing::TestWithParam<PlatformOrderCase> {};
+
+TEST_P(DisplayCheckTest, FollowsThePlatformsInTheirOrder) {
+  const PlatformOrderCase& c = GetParam();
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  const OpenFile readEnd(pipeEnds[0]), writeEnd(pipeEnds[1]);
+  const ScopedVariable platform("QT_QPA_PLATFORM", c.value);
+  const ScopedVariable display("WAYLAND_DISPLAY", nullptr);
+  auto check = [] {
+    return failureWithCode([] { forms::qt::checkDisplay(); }, forms::kExitCannotStart);
+  };
+  {
+    // A DISPLAY of the wrong form, and no WAYLAND_SOCKET.
+    const ScopedVariable x("DISPLAY", "garbage"), socket("WAYLAND_SOCKET", nullptr);
+    const auto message = check();
+    if (c.checksDisplay) {
+      EXPECT_EQ(message,
+                "DISPLAY is not an X display name of the form host:display.screen: it has no ':' "
+                "before the display number");
+    } else {
+      EXPECT_FALSE(message) << *message;
+    }
+  }
+  {
+    // A good DISPLAY, and a WAYLAND_SOCKET that names a pipe.
+    const std::string pipeNumber = writeEnd.number();
+    const ScopedVariable x("DISPLAY", ":0"), socket("WAYLAND_SOCKET", pipeNumber.c_str());
+    const auto message = check();
+    if (c.checksWaylandSocket) {
+      EXPECT_EQ(message, "cannot open a display (WAYLAND_DISPLAY is not set)");
+    } else {
+      EXPECT_FALSE(message) << *message;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, DisplayCheckTest,
+                         testing::Values(PlatformOrderCase{"xcb", true, false},
+                                         PlatformOrderCase{"XCB", true, false},
+                                         PlatformOrderCase{"xcb;wayland", true, false},
+                                         PlatformOrderCase{";xcb;wayland", true, false},
+                                         PlatformOrderCase{"xcb:nograb;wayland", true, false},
+                                         PlatformOrderCase{"wayland;xcb", true, true},
+                                         PlatformOrderCase{"wayland:opt;xcb", true, true},
+                                         PlatformOrderCase{"wayland", false, true},
+                                         PlatformOrderCase{"offscreen;wayland", false, true},
+                                         PlatformOrderCase{"offscreen", false, false},
+                                         PlatformOrderCase{"minimal", false, false}),
+                         nameOf<PlatformOrderCase>);
+
+// Without XDG_RUNTIME_DIR, the start gives it the toolkit's fallback, the temporary folder's
+// "runtime-" and the user's name, made for the user alone; a folder of that name is used only
+// if it is a folder, not a link, the user's own, and closed to everyone else.
+class RuntimeDirectoryTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(temp_.isValid());
+    const passwd* user = getpwuid(geteuid());
+    ASSERT_NE(user, nullptr);
+    folder_ = temp_.path().toStdString() + "/runtime-" + user->pw_name;
+  }
+  // XDG_RUNTIME_DIR after the start has provided it, or nothing.
+  std::optional<std::string> provided() {
+    const ScopedVariable temporary("TMPDIR", temp_.path().toUtf8().constData());
+    const ScopedVariable runtime("XDG_RUNTIME_DIR", nullptr);
+    forms::qt::provideRuntimeDirectory();
+    const char* value = std::getenv("XDG_RUNTIME_DIR");
+    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+  }
+  mode_t modeOf(const std::string& path) {
+    struct stat status {};
+    return lstat(path.c_str(), &status) == 0 ? status.st_mode : 0;
+  }
+
+  QTemporaryDir temp_;
+  std::string folder_;
+};
+
+TEST_F(RuntimeDirectoryTest, MakesTheFallbackForTheUserAlone) {
+  EXPECT_EQ(provided(), folder_);
+  EXPECT_TRUE(S_ISDIR(modeOf(folder_)));
+  EXPECT_EQ(modeOf(folder_) & 07777, mode_t(0700));
+}
+
+TEST_F(RuntimeDirectoryTest, UsesAFallbackThatIsTheUsersAlone) {
+  ASSERT_EQ(mkdir(folder_.c_str(), 0700), 0);
+  EXPECT_EQ(provided(), folder_);
+}
+
+TEST_F(RuntimeDirectoryTest, LeavesAFallbackThatOthersCanEnter) {
+  for (const mode_t mode : {0710, 0750, 0701, 0707, 0777, 01700}) {
+    rmdir(folder_.c_str());
+    ASSERT_EQ(mkdir(folder_.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(folder_.c_str(), mode), 0);
+    EXPECT_EQ(provided(), std::nullopt) << std::oct << mode;
+  }
+}
+
+TEST_F(RuntimeDirectoryTest, LeavesAFallbackThatIsALinkOrAFile) {
+  const std::string target = temp_.path().toStdString() + "/elsewhere";
+  ASSERT_EQ(mkdir(target.c_str(), 0700), 0);
+  ASSERT_EQ(symlink(target.c_str(), folder_.c_str()), 0);
+  EXPECT_EQ(provided(), std::nullopt);
+  ASSERT_EQ(unlink(folder_.c_str()), 0);
+  const OpenFile file(open(folder_.c_str(), O_CREAT | O_WRONLY, 0600));
+  EXPECT_EQ(provided(), std::nullopt);
+}
+
+TEST_F(RuntimeDirectoryTest, LeavesAVariableThatIsSet) {
+  const ScopedVariable runtime("XDG_RUNTIME_DIR", "/somewhere/else");
+  forms::qt::provideRuntimeDirectory();
+  EXPECT_STREQ(std::getenv("XDG_RUNTIME_DIR"), "/somewhere/else");
+  EXPECT_EQ(modeOf(folder_), mode_t(0));
+}
 
 }  // namespace
