@@ -35,6 +35,11 @@ const char* const kResult = testsupport::kResultTitle;
 // The client area's place on the screen.
 const QPoint kClient(122, 46);
 
+// What a start says that cannot make the start watchdog's thread.
+const char* const kNoThread =
+    "fine-color: cannot make a thread (Resource temporarily unavailable); the limit on "
+    "processes (ulimit -u) may leave no room for one\n";
+
 // How long a start may take before the test gives up on its window. The program shows its
 // window or ends itself, with the start watchdog's line, within the watchdog's bound, however
 // busy the machine; the test waits for that and for the watchdog's line to arrive, and never
@@ -256,9 +261,8 @@ class EndToEndTest : public QObject {
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     failure = eightBitX_.start(QStringLiteral("1024x768x8"), false);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    failure =
-        mixedDepthX_.start(QStringLiteral("1024x768x24"), false,
-                           {QStringLiteral("800x600x8"), QStringLiteral("800x600x15")});
+    failure = mixedDepthX_.start(QStringLiteral("1024x768x24"), false,
+                                 {QStringLiteral("800x600x8"), QStringLiteral("800x600x15")});
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QVERIFY2(mapWatch_.start(x_.environment()) && eightBitMapWatch_.start(eightBitX_.environment()),
              "xev does not watch the displays");
@@ -437,7 +441,8 @@ class EndToEndTest : public QObject {
     row("DISPLAY with a negative number", {}, {"DISPLAY=:-1"}, 1,
         notADisplay + "the display number is not a whole number from 0 to 2147483647\n");
     row("DISPLAY of a screen that is not there", {}, {"DISPLAY=$DISPLAY.5"}, 1,
-        "fine-color: cannot open a display (DISPLAY is '");
+        "fine-color: cannot open a display (DISPLAY is '$DISPLAY.5'; WAYLAND_DISPLAY is not "
+        "set)\n");
     row("no display and no runtime folder", {}, {"DISPLAY", "XDG_RUNTIME_DIR"}, 1,
         "fine-color: cannot open a display (DISPLAY is not set; WAYLAND_DISPLAY is not set)\n");
     row("DISPLAY of no server and no runtime folder", {}, {"DISPLAY=:987", "XDG_RUNTIME_DIR"}, 1,
@@ -447,7 +452,8 @@ class EndToEndTest : public QObject {
         "fine-color: cannot open a display (WAYLAND_SOCKET is '1')\n");
     row("WAYLAND_DISPLAY of an X server", {},
         {"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=/tmp/.X11-unix/X$DISPLAYNUMBER"}, 1,
-        "fine-color: cannot open a display (WAYLAND_DISPLAY is '/tmp/.X11-unix/X");
+        "fine-color: cannot open a display (WAYLAND_DISPLAY is "
+        "'/tmp/.X11-unix/X$DISPLAYNUMBER')\n");
     row("8 bits per pixel", {}, {}, 1, "fine-color: needs a display of 15 or more bits per pixel\n",
         true);
 
@@ -475,10 +481,11 @@ class EndToEndTest : public QObject {
                      " KiB, but the program needs at least 262144 KiB\n");
       }
       // One process for the user: no thread can be made.
-      shellRow("one process", processLimit(1), "fine-color: cannot make a thread (");
+      shellRow("one process", processLimit(1), kNoThread);
     }
 
-    // The toolkit's first fatal message, even a warning made fatal.
+    // The toolkit's first fatal message, even a warning made fatal. The end of this one lists
+    // the styles that are installed, which are the machine's.
     row("fatal warning", {}, {"QT_FATAL_WARNINGS=1", "QT_STYLE_OVERRIDE=bogus"}, 1,
         "fine-color: QApplication: invalid style override 'bogus' passed, ignoring it.");
   }
@@ -491,6 +498,9 @@ class EndToEndTest : public QObject {
     QFETCH(int, exitCode);
     QFETCH(QByteArray, line);
     QProcessEnvironment env = withChanges(eightBits ? eightBitX_ : x_, environment);
+    // In the line, as in the environment, $DISPLAYNUMBER and $DISPLAY are the session's.
+    const QString display = (eightBits ? eightBitX_ : x_).environment().value("DISPLAY");
+    line.replace("$DISPLAYNUMBER", display.mid(1).toUtf8()).replace("$DISPLAY", display.toUtf8());
     QStringList args;
     for (const QByteArray& a : arguments)
       args << QString::fromLocal8Bit(a);
@@ -600,8 +610,7 @@ class EndToEndTest : public QObject {
     const QByteArray error = p.readAllStandardError();
     QVERIFY2(error == "fine-color: the window did not show within 30 s; the start stopped while "
                       "building the window\n" ||
-                 (geteuid() != 0 && error.startsWith("fine-color: cannot make a thread (") &&
-                  error.count('\n') == 1),
+                 (geteuid() != 0 && error == kNoThread),
              error.constData());
   }
 
