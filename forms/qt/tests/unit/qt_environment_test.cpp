@@ -553,4 +553,116 @@ TEST_F(RuntimeDirectoryTest, LeavesAVariableThatIsSet) {
   EXPECT_EQ(modeOf(folder_), mode_t(0));
 }
 
+// The lines that a start which the toolkit ends says for the messages that it held, each
+// whole, in a process of its own: the handler is the process's, and speaks as it ends.
+class HeldMessagesTest : public testing::Test {
+ protected:
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+Q_LOGGING_CATEGORY(xcbCategory, "qt.qpa.xcb")
+
+TEST_F(HeldMessagesTest, NameTheXDisplayThatCouldNotBeOpened) {
+  EXPECT_EXIT(
+      {
+        setenv("DISPLAY", ":987", 1);
+        unsetenv("WAYLAND_DISPLAY");
+        forms::qt::installMessageHandler("fine-color");
+        qCWarning(xcbCategory) << "could not connect to display :987";
+        std::exit(1);
+      },
+      testing::ExitedWithCode(1), "^fine-color: cannot open a display \\(DISPLAY is ':987'\\)\n$");
+}
+
+TEST_F(HeldMessagesTest, NameEachDisplayThatWasTriedInTurn) {
+  EXPECT_EXIT(
+      {
+        setenv("DISPLAY", ":987", 1);
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("WAYLAND_SOCKET");
+        forms::qt::installMessageHandler("fine-color");
+        qCWarning(xcbCategory) << "could not connect to display :987";
+        qWarning("Failed to create wl_display (No such file or directory)");
+        std::exit(1);
+      },
+      testing::ExitedWithCode(1),
+      "^fine-color: cannot open a display \\(DISPLAY is ':987'; WAYLAND_DISPLAY is not "
+      "set\\)\n$");
+}
+
+TEST_F(HeldMessagesTest, EndAtOnceWhereTheWaylandConnectionBreaks) {
+  EXPECT_EXIT(
+      {
+        unsetenv("DISPLAY");
+        setenv("WAYLAND_DISPLAY", "wayland-9", 1);
+        unsetenv("WAYLAND_SOCKET");
+        forms::qt::installMessageHandler("fine-color");
+        qWarning("The Wayland connection broke. Did the Wayland compositor die?");
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(1),
+      "^fine-color: cannot open a display \\(DISPLAY is not set; WAYLAND_DISPLAY is "
+      "'wayland-9'\\)\n$");
+}
+
+TEST_F(HeldMessagesTest, NameTheWaylandSocketThatTheStartWasGiven) {
+  EXPECT_EXIT(
+      {
+        unsetenv("DISPLAY");
+        setenv("WAYLAND_SOCKET", "7", 1);
+        forms::qt::installMessageHandler("fine-color");
+        // The Wayland library removes the variable once it has read it.
+        unsetenv("WAYLAND_SOCKET");
+        qWarning("Failed to create wl_display (No such file or directory)");
+        std::exit(1);
+      },
+      testing::ExitedWithCode(1),
+      "^fine-color: cannot open a display \\(DISPLAY is not set; WAYLAND_SOCKET is "
+      "'7'\\)\n$");
+}
+
+TEST_F(HeldMessagesTest, SayTheLastWarningOfAStartThatTheToolkitEnded) {
+  EXPECT_EXIT(
+      {
+        forms::qt::installMessageHandler("fine-color");
+        qWarning("the first warning");
+        qWarning("the last warning");
+        qDebug("a later debug message");
+        std::exit(1);
+      },
+      testing::ExitedWithCode(1), "^fine-color: the last warning\n$");
+}
+
+TEST_F(HeldMessagesTest, SayThatTheToolkitGaveNoReason) {
+  EXPECT_EXIT(
+      {
+        forms::qt::installMessageHandler("fine-color");
+        std::exit(1);
+      },
+      testing::ExitedWithCode(1), "^fine-color: the toolkit ended the start without saying why\n$");
+}
+
+TEST_F(HeldMessagesTest, AreForgottenWhereTheStartSaysItsOwnLine) {
+  EXPECT_EXIT(
+      {
+        forms::qt::installMessageHandler("fine-color");
+        qWarning("a warning of the failed start");
+        forms::qt::dropMessages();
+        std::exit(1);
+      },
+      testing::ExitedWithCode(1), "^$");
+}
+
+TEST_F(HeldMessagesTest, EndAtTheWarningThatTheToolkitMakesFatal) {
+  EXPECT_EXIT(
+      {
+        setenv("QT_FATAL_WARNINGS", "2", 1);
+        forms::qt::installMessageHandler("fine-color");
+        qWarning("the first warning");
+        qWarning("the second warning\nover two lines");
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(1), "^fine-color: the second warning over two lines\n$");
+}
+
 }  // namespace
