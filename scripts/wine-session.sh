@@ -33,7 +33,8 @@ hold() {
   local watched=$1
   source "$here/x-display.sh"
   source "$here/wine-prefix.sh"
-  trap x_display_stop EXIT
+  # What the session wrote goes with it, so that no program is run in a session that is gone.
+  trap 'rm -f "$dir/environment"; x_display_stop' EXIT
   trap 'exit 0' TERM INT
   if [ -z "${DISPLAY:-}" ]; then
     x_display_start "${FINE_COLOR_TEST_SCREEN:-1600x1200x24}"
