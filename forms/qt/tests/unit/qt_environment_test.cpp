@@ -154,7 +154,11 @@ INSTANTIATE_TEST_SUITE_P(
         PlatformCase{"xcb;nonsense:x=1", "nonsense", false}, PlatformCase{"eglfs", "eglfs", false},
         PlatformCase{"vkkhrdisplay", "vkkhrdisplay", false},
         PlatformCase{"wayland;linuxfb", "linuxfb", false},
-        PlatformCase{"wayland-egl", "wayland-egl", false}, PlatformCase{"x\ny\x1b", "x?y?", false}),
+        PlatformCase{"wayland-egl", "wayland-egl", false}, PlatformCase{"x\ny\x1b", "x?y?", false},
+        // A letter beside the names that are supported.
+        PlatformCase{"xc", "xc", false}, PlatformCase{"xcbb", "xcbb", false},
+        PlatformCase{"waylan", "waylan", false}, PlatformCase{"offscreen2", "offscreen2", false},
+        PlatformCase{"minima", "minima", false}),
     nameOf<PlatformCase>);
 
 TEST(PlatformList, ThatNamesNoPluginIsAnError) {
@@ -276,7 +280,17 @@ INSTANTIATE_TEST_SUITE_P(
         VariableCase{"xdg-shell;nonsense",
                      "QT_WAYLAND_SHELL_INTEGRATION names the shell 'nonsense', which this "
                      "program does not support (supported: xdg-shell)"},
-        VariableCase{";", "QT_WAYLAND_SHELL_INTEGRATION names no shell (supported: xdg-shell)"}),
+        VariableCase{";", "QT_WAYLAND_SHELL_INTEGRATION names no shell (supported: xdg-shell)"},
+        VariableCase{"xdg-shel",
+                     "QT_WAYLAND_SHELL_INTEGRATION names the shell 'xdg-shel', which "
+                     "this program does not support (supported: xdg-shell)"},
+        VariableCase{"xdg-shell-v6",
+                     "QT_WAYLAND_SHELL_INTEGRATION names the shell "
+                     "'xdg-shell-v6', which this program does not support "
+                     "(supported: xdg-shell)"},
+        VariableCase{"XDG-SHELL",
+                     "QT_WAYLAND_SHELL_INTEGRATION names the shell 'XDG-SHELL', "
+                     "which this program does not support (supported: xdg-shell)"}),
     nameOf<VariableCase>);
 
 class LoggingConfigurationTest : public testing::TestWithParam<VariableCase> {};
