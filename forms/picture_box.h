@@ -62,10 +62,12 @@ class PictureBoxCore {
     return kOk;
   }
 
-  // The colour at (x, y); -1 outside the inner area.
+  // The colour at (x, y); -1 outside the inner area. The column is tested as an unsigned
+  // number, which is the same test, as the row's width is never negative, but one that the
+  // optimiser does not split a loop at (see locate).
   FORMS_HOT Status point(Single x, Single y, Colour& colour) const {
     const Located at = locate(x, y);
-    if (at.inside) [[likely]] {
+    if (static_cast<unsigned>(at.x) < static_cast<unsigned>(at.rowWidth)) [[likely]] {
       colour = fromPixel(at.pixels[at.offset]);
     } else {
       colour = -1;
@@ -97,10 +99,10 @@ class PictureBoxCore {
 
  private:
   // Where a point falls: whether it lies in the inner area, and if it does, its pixel's
-  // column and row, and its offset in the image.
+  // column and row, and its offset in the image; and the width of its row inside the area.
   struct Located {
     bool inside;
-    int x, y;
+    int x, y, rowWidth;
     Pixel* pixels;
     std::ptrdiff_t offset;
   };
@@ -108,14 +110,17 @@ class PictureBoxCore {
   // The locate step of every pixel call. It reads every field it needs, and works out the
   // part that depends on y alone with arithmetic instead of branches, so that the three reads
   // of one point share one locate step and a row of calls works that part out once: a row
-  // outside the area is taken as 0 pixels wide. The column's test compares ints, which lets
-  // the optimiser split a loop of calls along a row where the column reaches the row's width:
-  // the part below it runs with no test.
+  // outside the area is taken as 0 pixels wide. The column's test in pset compares ints,
+  // which lets the optimiser split a loop of calls along a row where the column reaches the
+  // row's width: the part below it runs with no test. The optimiser splits a loop at one such
+  // test only, and it is pset's: with its test gone, pset always paints and marks in that
+  // part, and so the row's mark, the same store on every call, is made once after the part.
+  // point tests the column as an unsigned number, on every call.
   FORMS_HOT Located locate(Single x, Single y) const {
     const int ix = pixelOf(x), iy = pixelOf(y);
     const std::size_t insideY = static_cast<std::size_t>(iy) < height_;
     const int rowWidth = static_cast<int>(width_ & (0 - insideY));
-    return {ix >= 0 && ix < rowWidth, ix, iy, pixels_, iy * stride_ + ix};
+    return {ix >= 0 && ix < rowWidth, ix, iy, rowWidth, pixels_, iy * stride_ + ix};
   }
 
   // The column or row that a coordinate falls in, or -1 if it is negative, NaN or beyond any
@@ -124,8 +129,8 @@ class PictureBoxCore {
   // that the truncation is defined for every input. When the coordinate is an Integer
   // converted to Single, the optimiser works all of this out on the Integer.
   FORMS_HOT static int pixelOf(Single coordinate) {
-    const bool near = (coordinate >= 0.0f) & (coordinate < kFar);
-    return near ? static_cast<int>(coordinate) : -1;
+    const bool within = (coordinate >= 0.0f) & (coordinate < kFar);
+    return within ? static_cast<int>(coordinate) : -1;
   }
   // Beyond any area: the attached image is smaller in both directions.
   static constexpr Single kFar = 1 << 30;
@@ -144,8 +149,8 @@ class PictureBoxCore {
     RowMark* rows;
 
     // Adds a pixel inside the area to what drawing changed. There is no comparison, and a run
-    // of calls along one row marks the same row each time, which the optimiser can do once
-    // for the run.
+    // of calls along one row marks the same row each time, which the optimiser makes once
+    // for the part of the run that it split off below the row's width (see locate).
     FORMS_HOT void note(int x, int y) const {
       columns[x].set = true;
       rows[y].set = true;

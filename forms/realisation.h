@@ -1,19 +1,68 @@
 #pragma once
 
 // What a realisation of the forms services provides: everything that differs between putting a
-// window on Qt, on Win32, in memory (the null realisation) or anywhere else. The core does the
-// rest once for all of them: it reads the command line (forms/command_line.h), builds the
-// controls from the window description in tab order and looks them up by name
+// window on Qt, on Win32, in a web page, in memory (the null realisation) or anywhere else. The
+// core does the rest once for all of them: it reads the command line (forms/command_line.h),
+// builds the controls from the window description in tab order and looks them up by name
 // (forms/realised_controls.h), draws into the picture boxes' backing images
 // (forms/picture_box.h), runs the handlers at the error boundary (forms/form.h), and carries
 // out the run from the command line to the exit code (forms/runtime.h).
 //
-// A realisation is a folder of its own, forms/<name>/, chosen with FINE_COLOR_FORMS=<name>. Its
-// CMakeLists.txt makes the library fine-color-forms-realisation and says what its program needs,
-// what its tests are and how they run (the list is in the top-level CMakeLists.txt); its
+// A realisation is a folder of its own, forms/<name>/, chosen with FINE_COLOR_FORMS=<name>.
+// Its CMakeLists.txt makes one call, fine_color_realisation (cmake/realisation.cmake), which
+// names its library and its folders of tests, benchmarks, packaging and assets; its
 // window_driver.cpp lets the window suite (tests/window/driver.h) drive its windows. It defines
 // every function declared here and implements every class declared here; nothing else of it is
-// seen by the core, detect/ or app/.
+// seen by the core, detect/ or app/. forms/README.md gives the steps to add one; forms/null/ is
+// the smallest complete one, the one to copy.
+//
+// The rules that every realisation keeps, and where they are tested. The window suite
+// (tests/window/window_test.cpp) runs on every realisation; a rule that only one realisation
+// can break is tested in that realisation's own tests.
+//
+//  1. Placement. The window opens in the normal state with its client area, not its frame, at
+//     the place that the description gives (scaled by rule 2), and every control at its
+//     rectangle in the client area. A picture box draws its frame kFrameWidth pixels wide
+//     inside its rectangle; its inner area, where its backing image shows, is the rest.
+//     Suite: OpensAtItsPlaceWithItsTitle, ControlSitsAtItsRectangle.
+//  2. Scaling. At a display scale other than 1 the window scales as a whole by the rule of
+//     forms/scaling.h: by the display's factor, or by the largest smaller factor at which the
+//     whole window, frame included, fits the work area, and never beyond the range that
+//     forms/scaling.h allows. Fonts are those of the factor applied. A picture box keeps its
+//     pixel scale (ScaleWidth and ScaleHeight count the picture's pixels), and every device
+//     pixel of its inner area shows exactly one pixel of its backing image, by nearest
+//     neighbour, with nothing of the picture outside the inner area. Suite:
+//     PictureBoxReportsItsScale; the scale tables of each realisation's own tests.
+//  3. Keys and focus. When the window opens, the first control in tab order has the focus, and
+//     the focused control shows that it has it. Tab and Shift+Tab move the focus along the tab
+//     order, round from the last to the first. Space on a focused command button presses it,
+//     which raises its Click event, as a click with the mouse does; Return and Escape do
+//     nothing, for no button is the default or the cancel one. A click on anything but a
+//     command button raises nothing. Suite: AtStartPicture1ShowsThePictureAndPicture2IsBlank,
+//     TabCyclesThroughTheControlsInTabOrder, SpaceOnTheFocusedButtonRunsTheDetection,
+//     ClicksElsewhereRunNothing.
+//  4. No screen, no start. Where there is no display or screen to show the window on,
+//     startToolkit raises a StartError with one line that says so, and the run ends with
+//     kExitCannotStart. A realisation never falls back to a surface that nobody sees, such as
+//     an offscreen or in-memory one: the null realisation is one only because a build chooses
+//     it. Tested by each realisation that can meet it (the Qt realisation's start-up tests).
+//  5. The title. showCaption shows the text as the window's title, whole, or returns a failure
+//     status. Suite: ClickShowsTheResultExactly.
+//  6. The pixels. showChanged brings exactly the area that a handler changed to the screen, at
+//     once, and the boxes show their backing images exactly. Suite:
+//     ClickShowsTheResultExactly, SecondClickPaintsTheSamePixels.
+//  7. The error report. reportError writes errorLine on standard error (writeErrorLine) where
+//     one is attached, shows the platform's own report besides (a modal message box, a dialog
+//     of the page), and returns once the user has closed it; the program goes on. Suite:
+//     FailedRunIsReportedAndTheProgramGoesOn.
+//  8. The announcement. announceResult tells the platform's assistive technologies the result
+//     of every finished run, through the platform's own interface, as a screen reader reads
+//     it, also when the title is unchanged. Suite: EveryFinishedRunIsAnnouncedWithItsResult;
+//     each realisation's own tests read it through the platform's interface.
+//  9. Roles, names and descriptions. The window is exposed as a frame named by its title, a
+//     picture box as an image and a command button as a push button, each with the name and
+//     the description of the window description. Each realisation's own tests read them
+//     through the platform's accessibility interface.
 
 #include <concepts>
 #include <memory>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace forms {
@@ -108,6 +109,39 @@ WindowPlacement placeWindow(const PixelRect& client, Scale display, const FrameE
       std::min(scaled(client.height, scale), std::max<std::int64_t>(roomY, 0));
   return {scale, inside(scaled(client.left, scale), scaled(client.top, scale), width, height, f,
                         workArea)};
+}
+
+namespace {
+
+// Whether `device` device pixels are a whole number of logical pixels of `ratio` device pixels.
+bool expressible(std::int64_t device, Scale ratio) {
+  const std::int64_t below = unscaled(device, ratio);
+  return scaled(below, ratio) == device || scaled(below + 1, ratio) == device;
+}
+
+}  // namespace
+
+Scale expressibleFactor(int width, int height, Scale fitted, Scale ratio) {
+  if (width <= 0 || height <= 0)
+    return fitted;
+  // The scaled sizes change only at the factors at which a length takes one device pixel more:
+  // scaled(length, factor) is d from (2d - 1) / (2 × length) on. Those factors up to `fitted`,
+  // and `fitted` itself, are tried from the largest down.
+  std::vector<Scale> candidates{fitted};
+  for (const std::int64_t length : {std::int64_t{width}, std::int64_t{height}}) {
+    for (std::int64_t d = scaled(length, fitted); d > length; --d) {
+      const Scale from(2 * d - 1, 2 * length);
+      if (from < fitted)
+        candidates.push_back(from);
+    }
+  }
+  candidates.emplace_back();
+  std::sort(candidates.begin(), candidates.end(), std::greater<>());
+  for (const Scale& factor : candidates) {
+    if (expressible(scaled(width, factor), ratio) && expressible(scaled(height, factor), ratio))
+      return factor;
+  }
+  return fitted;
 }
 
 void drawScaled(const PixelView& picture, Scale scale, const PixelRect& area, Pixel* target,

@@ -109,6 +109,13 @@ struct WindowPlacement {
 WindowPlacement placeWindow(const PixelRect& client, Scale display, const FrameExtents& frame,
                             const PixelRect& workArea);
 
+// The largest factor up to `fitted`, and never below 1, at which a client area of `width` ×
+// `height` pixels is a whole number of a toolkit's logical pixels in both directions, each
+// logical pixel `ratio` device pixels: at which scaled(width, factor) is scaled(n, ratio) for a
+// whole n, and so is scaled(height, factor). A toolkit that places its windows in logical pixels
+// can give such a window exactly the rule's size. Where no such factor exists, `fitted`.
+Scale expressibleFactor(int width, int height, Scale fitted, Scale ratio);
+
 // The client area moved just enough for the whole window, frame included, to lie inside the
 // work area; a window larger than the work area keeps its top left corner inside.
 PixelRect keptInside(const PixelRect& client, const FrameExtents& frame, const PixelRect& workArea);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the release preset and runs every benchmark: the cost of a click against the floor
-# (in time, and in instructions counted by callgrind), the cost per sample as the picture
-# grows, the click against OpenCV's inRange and boundingRect, the start-up time and memory
+# and against the limit (in time, and in instructions counted by callgrind), the cost per
+# sample as the picture grows, the click against OpenCV's inRange and boundingRect, the start-up time and memory
 # against a bare Qt window, and the time from a click to the changed pixels on the screen
 # against the same bare window, both under Xvfb, and the start-up time on X11, through
 # XWayland and on Wayland; and the same for the Windows program, cross-built with the windows
@@ -30,7 +30,7 @@ if [ "${1:-}" = "--smoke" ]; then
   clicks=2
   counted_runs=1
   rounds=20
-  click_args=(--benchmark_min_time=0.001 --benchmark_filter='click|floor|growth/(320|1024)')
+  click_args=(--benchmark_min_time=0.001 --benchmark_filter='click|floor|limit|growth/(320|1024)')
 fi
 
 # A smoke run is too short for its figures to mean anything: each goal it prints says so.
@@ -59,17 +59,18 @@ echo "== one click against OpenCV's inRange and boundingRect"
 echo "== one click, in instructions (callgrind)"
 if command -v valgrind >/dev/null; then
   out=$(mktemp -d)
-  for which in click floor; do
+  for which in click floor limit; do
     valgrind --tool=callgrind --callgrind-out-file="$out/$which" --collect-atstart=no \
       "--toggle-collect=*counted*" "$bin/fine-color-click-bench" --instructions "$which" \
       "$counted_runs" >/dev/null 2>&1
   done
   click=$(awk '/^summary:/ {print $2}' "$out/click")
   floor=$(awk '/^summary:/ {print $2}' "$out/floor")
+  limit=$(awk '/^summary:/ {print $2}' "$out/limit")
   rm -rf "$out"
-  awk -v c="$click" -v f="$floor" -v n="$counted_runs" 'BEGIN {
-    printf "instructions per click: %d, floor %d; ratio click/floor: %.2f (goal <= 2.0)\n",
-      c / n, f / n, c / f }'
+  awk -v c="$click" -v f="$floor" -v l="$limit" -v n="$counted_runs" 'BEGIN {
+    printf "instructions per click: %d, floor %d, limit %d; ratio click/floor: %.3f (goal <= 1.2), click/limit %.3f, limit/floor %.3f\n",
+      c / n, f / n, l / n, c / f, c / l, l / f }'
 else
   echo "valgrind is missing: no instruction count"
 fi

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Sets up the machine and runs every test:
-#  1. installs the Debian packages, and checks that the code is formatted;
+#  1. installs the Debian packages, and checks that the code is formatted and that every
+#     realisation stays in its folder (scripts/check-layout.sh);
 #  2. builds and tests the sanitizer preset (AddressSanitizer and UndefinedBehaviorSanitizer),
-#     and the null preset, whose window lives in memory, with no display and no Wine;
+#     and the null preset, whose window lives in memory, with no display and no Wine, and a
+#     copy of the null realisation under a new name (scripts/test-realisation-template.sh);
 #  3. runs the differential fuzzer for a bounded time;
 #  4. builds the release preset, then builds, checks, installs, tests and removes the Debian
 #     package (a fine-color that was installed before is put back as it was), and builds it
@@ -57,6 +59,7 @@ packages() {
 
 formatting() {
   git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+  bash scripts/check-layout.sh
 }
 
 sanitizers() {
@@ -69,6 +72,7 @@ null_realisation() {
   env -u DISPLAY -u WAYLAND_DISPLAY cmake --preset null
   env -u DISPLAY -u WAYLAND_DISPLAY cmake --build --preset null
   env -u DISPLAY -u WAYLAND_DISPLAY bash scripts/ctest.sh --preset null -j "$jobs"
+  bash scripts/test-realisation-template.sh
 }
 
 fuzzer() {

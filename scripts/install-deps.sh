@@ -8,18 +8,19 @@ set -euo pipefail
 
 # What the program needs: the build, the toolkit with its X11 and Wayland platform plugins and
 # the header of its platform interface (qt6-base-private-dev, for the end of a run on Wayland:
-# forms/qt/wayland_end.h), and libpng, with which the generators write the icon theme's PNG
-# files.
+# forms/qt/wayland_end.h), libpng, with which the generators write the icon theme's PNG
+# files, and the X library with pkg-config to find it, through which the window writes its
+# own size hints on X11 (forms/qt/x11_window.h).
 program_packages=(
   build-essential cmake ninja-build
   qt6-base-dev qt6-base-private-dev qt6-qpa-plugins qt6-wayland libgl-dev
-  libpng-dev
+  libpng-dev pkg-config libxcb1-dev
 )
 
 # What the checks need besides.
 check_packages=(
-  # The formatting check; what finds the X libraries of the click-to-pixels benchmark.
-  clang-format pkg-config libxcb1-dev
+  # The formatting check.
+  clang-format
   # The test and benchmark libraries; the instruction counter, whose ratio stays put on a
   # busy machine; XTEST, through which the click-to-pixels benchmark clicks.
   googletest libgtest-dev libgmock-dev libbenchmark-dev valgrind libxcb-xtest0-dev
@@ -28,6 +29,9 @@ check_packages=(
   libopencv-imgproc-dev
   # The end-to-end test: a real X server, a window manager and the means to drive it.
   xvfb openbox xdotool wmctrl x11-utils imagemagick
+  # Its accessibility test reads the window as a screen reader does: a private session bus,
+  # the accessibility bus and its registry, and the Python AT-SPI client that reads them.
+  dbus-daemon at-spi2-core python3-pyatspi
   # The end-to-end tests on Wayland: a compositor with an X11 backend, and XWayland.
   weston xwayland
   # The sanitizer build and the fuzzer.
@@ -44,6 +48,8 @@ check_packages=(
   # The web build: the WebAssembly compiler, node to run its tests, and the browser that the
   # page is tested in (through npm's puppeteer-core, which scripts/test-web.sh installs).
   emscripten nodejs chromium
+  # What renders the page's print in the browser test of its print style.
+  poppler-utils
 )
 
 case "${1:-}" in

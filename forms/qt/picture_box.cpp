@@ -3,11 +3,44 @@
 #include <QFocusEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
+#include <algorithm>
 #include <cmath>
 
 #include "forms/qt/text.h"
 
 namespace forms::qt {
+
+namespace {
+
+// The relative luminance of a colour, as the Web Content Accessibility Guidelines define it.
+double luminance(QColor colour) {
+  auto linear = [](double c) {
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+         0.0722 * linear(colour.blueF());
+}
+
+double contrast(QColor a, QColor b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The contrast that the black marks and the red box need against what lies around them, as
+// the guidelines ask of graphics (WCAG 1.4.11).
+constexpr double kLeastContrast = 3.0;
+// The light canvas of a dark palette: the face colour of the toolkit's default light one.
+constexpr QRgb kLightCanvas = 0xFFEFEFEF;
+
+}  // namespace
+
+QColor PictureBoxWidget::canvas(const QPalette& palette) {
+  const QColor face = palette.color(QPalette::Button);
+  if (contrast(face, Qt::black) >= kLeastContrast && contrast(face, Qt::red) >= kLeastContrast)
+    return face;
+  return QColor::fromRgb(kLightCanvas);
+}
 
 PictureBoxWidget::PictureBoxWidget(PictureBoxCore& box, QWidget* parent)
     : QFrame(parent), box_(box) {
@@ -26,7 +59,7 @@ PictureBoxWidget::PictureBoxWidget(PictureBoxCore& box, QWidget* parent)
   // bits() detaches once here; image_ is never copied afterwards, so the pixels stay put.
   box.attach(reinterpret_cast<Pixel*>(image_.bits()),
              image_.bytesPerLine() / static_cast<qsizetype>(sizeof(Pixel)), inner,
-             palette().color(QPalette::Button).rgb());
+             canvas(palette()).rgb());
 }
 
 void PictureBoxWidget::layOut(Scale scale, qreal ratio) {
@@ -70,30 +103,68 @@ void PictureBoxWidget::showChanged(const PixelRect& area) {
 
 void PictureBoxWidget::focusInEvent(QFocusEvent* event) {
   event->accept();
+  update(QRegion(rect()) - QRegion(contentsRect()));
 }
 
 void PictureBoxWidget::focusOutEvent(QFocusEvent* event) {
   event->accept();
+  update(QRegion(rect()) - QRegion(contentsRect()));
+}
+
+void PictureBoxWidget::drawFocus(QPainter& painter) {
+  if (!hasFocus())
+    return;
+  // The inner one of the frame's two rings of logical pixels, in the palette's highlight.
+  const QRect ring = rect().adjusted(1, 1, -1, -1);
+  const QColor highlight = palette().color(QPalette::Highlight);
+  painter.fillRect(QRect(ring.left(), ring.top(), ring.width(), 1), highlight);
+  painter.fillRect(QRect(ring.left(), ring.bottom(), ring.width(), 1), highlight);
+  painter.fillRect(QRect(ring.left(), ring.top() + 1, 1, ring.height() - 2), highlight);
+  painter.fillRect(QRect(ring.right(), ring.top() + 1, 1, ring.height() - 2), highlight);
 }
 
 void PictureBoxWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QRect inner = contentsRect();
-  const QRect target = event->rect() & inner;
-  if (event->rect() != target)
-    drawFrame(&painter);
-  if (target.isEmpty())
-    return;
+  const QRect target = event->region().intersected(inner).boundingRect();
+  const bool withFrame = !inner.contains(event->rect());
   const QTransform toDevice = painter.deviceTransform();
   if (scale_.isOne() && toDevice.type() <= QTransform::TxTranslate) {
+    if (withFrame) {
+      drawFrame(&painter);
+      drawFocus(painter);
+    }
+    if (target.isEmpty())
+      return;
     // Only the part of the image that needs it is copied, pixel for pixel.
     painter.drawImage(target, image_, target.translated(-inner.topLeft()));
     return;
   }
+  const QPointF origin = toDevice.map(QPointF(inner.topLeft()));
+  const QPointF end = toDevice.map(QPointF(inner.bottomRight() + QPoint(1, 1)));
+  if (withFrame) {
+    // Scaled, the frame's lines are thinner than the frame, and at a fractional ratio the inner
+    // area's edges fall inside device pixels that the picture does not take. So the box is the
+    // window's background colour first, as a frame without a box over it lets show through,
+    // every device pixel that the inner area touches is the face colour, and the frame is drawn
+    // over both: no pixel keeps what was there before.
+    painter.fillRect(rect(), palette().color(backgroundRole()));
+    const QTransform fromDevice = toDevice.inverted();
+    painter.setWorldTransform(fromDevice);
+    const QPoint touchedFrom(static_cast<int>(std::floor(origin.x())),
+                             static_cast<int>(std::floor(origin.y())));
+    const QPoint touchedTo(static_cast<int>(std::ceil(end.x())),
+                           static_cast<int>(std::ceil(end.y())));
+    painter.fillRect(QRect(touchedFrom, touchedTo - QPoint(1, 1)), canvas(palette()));
+    painter.setWorldTransform(QTransform());
+    drawFrame(&painter);
+    drawFocus(painter);
+  }
+  if (target.isEmpty())
+    return;
   // In device pixels: those whose centres lie in the inner area show the image, each the
   // colour of the one pixel that the scaling rule gives it, and the result is copied unchanged.
   auto firstPixel = [](double edge) { return static_cast<int>(std::ceil(edge - 0.5)); };
-  const QPointF origin = toDevice.map(QPointF(inner.topLeft()));
   const QPointF from = toDevice.map(QPointF(target.topLeft()));
   const QPointF to = toDevice.map(QPointF(target.bottomRight() + QPoint(1, 1)));
   const int originX = firstPixel(origin.x()), originY = firstPixel(origin.y());
@@ -107,8 +178,7 @@ void PictureBoxWidget::paintEvent(QPaintEvent* event) {
                        image_.width(), image_.height()},
              scale_, PixelRect{left - originX, top - originY, width, height},
              reinterpret_cast<Pixel*>(shown.bits()),
-             shown.bytesPerLine() / static_cast<qsizetype>(sizeof(Pixel)),
-             palette().color(QPalette::Button).rgb());
+             shown.bytesPerLine() / static_cast<qsizetype>(sizeof(Pixel)), canvas(palette()).rgb());
   painter.setWorldTransform(toDevice.inverted());
   painter.drawImage(QPoint(left, top), shown);
 }

@@ -1,6 +1,7 @@
 #include "forms/qt/window.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QIcon>
 #include <QImage>
 #include <QMessageBox>
@@ -8,13 +9,16 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "forms/qt/accessibility.h"
 #include "forms/qt/text.h"
 
 namespace forms::qt {
@@ -73,6 +77,8 @@ class ControlSteps {
 }  // namespace
 
 FormWindow::FormWindow(Form& form) : form_(form) {
+  installAccessibility();
+  notice_ = new ResultNotice(*this);
   const WindowDescription& description = form.windowDescription();
   setObjectName(qstring(description.name));
   setWindowTitle(qstring(form.caption()));
@@ -115,13 +121,40 @@ void FormWindow::place() {
   };
   // The frame as the window system draws it, known once the window is shown; none before.
   const QMargins margins = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
-  const FrameExtents frame{device(margins.left()), device(margins.top()), device(margins.right()),
-                           device(margins.bottom())};
+  // On X11 the window manager says how wide it is in device pixels.
+  const std::optional<FrameExtents> frameInDevicePixels = x11_.frame();
+  const FrameExtents frame =
+      frameInDevicePixels.value_or(FrameExtents{device(margins.left()), device(margins.top()),
+                                                device(margins.right()), device(margins.bottom())});
   const QRect available = screen->availableGeometry();
   const PixelRect work{device(available.x()), device(available.y()), device(available.width()),
                        device(available.height())};
-  const WindowPlacement placement = placeWindow(client, Scale::ofRatio(ratio), frame, work);
+  const Scale display = Scale::ofRatio(ratio);
+  WindowPlacement placement = placeWindow(client, display, frame, work);
+  if (placement.scale != display) {
+    // At a fitted factor the client area's size must be whole logical pixels for the toolkit
+    // to give it exactly: the factor is the largest up to the fitted one at which it is.
+    const Scale expressible =
+        expressibleFactor(client.width, client.height, placement.scale, display);
+    if (expressible != placement.scale)
+      placement = placeWindow(client, expressible, frame, work);
+  }
   scale_ = placement.scale;
+  // The fonts are those of the DPI that the factor stands for: at a fitted factor the toolkit's
+  // own, which are those of its ratio, shrink with the window. At the ratio itself the window
+  // keeps the application's font untouched.
+  if (scale_ == display) {
+    if (testAttribute(Qt::WA_SetFont))
+      setFont(QFont());
+  } else {
+    QFont font = QApplication::font();
+    if (font.pointSizeF() > 0)
+      font.setPointSizeF(font.pointSizeF() * scale_.value() / ratio);
+    else
+      font.setPixelSize(
+          std::max(1, static_cast<int>(std::lround(font.pixelSize() * scale_.value() / ratio))));
+    setFont(font);
+  }
 
   // The client area's own geometry, not the frame's: its top left lands at the place, in the
   // toolkit's logical pixels.
@@ -129,7 +162,27 @@ void FormWindow::place() {
     return static_cast<int>(std::lround(static_cast<double>(pixels) / ratio));
   };
   const PixelRect& at = placement.client;
-  setGeometry(logical(at.left), logical(at.top), logical(at.width), logical(at.height));
+  // With a frame known to the device pixel, a place that is no whole logical pixel goes to the
+  // nearest one that keeps the whole window inside the work area, if there is one.
+  auto place = [&](int from, int length, int before, int after, int workFrom, int workLength) {
+    if (!frameInDevicePixels)
+      return logical(from);
+    const double exact = static_cast<double>(from) / ratio;
+    for (const double candidate : {std::round(exact), std::ceil(exact), std::floor(exact)}) {
+      const std::int64_t shown = std::llround(candidate * ratio);
+      if (shown - before >= workFrom &&
+          shown + length + after <= std::int64_t{workFrom} + workLength)
+        return static_cast<int>(candidate);
+    }
+    return logical(from);
+  };
+  setGeometry(place(at.left, at.width, frame.left, frame.right, work.left, work.width),
+              place(at.top, at.height, frame.top, frame.bottom, work.top, work.height),
+              logical(at.width), logical(at.height));
+  // Where the toolkit scales, its size hints would let a window manager cut the client area
+  // to whole increments of its own.
+  if (ratio != 1.0)
+    x11_.want(QSize(at.width, at.height));
   for (const auto& c : controls_.inTabOrder()) {
     if (c.box != nullptr) {
       c.box->layOut(scale_, ratio);
@@ -218,6 +271,7 @@ void FormWindow::reportError(const ErrorReport& report) {
 
 void FormWindow::announceResult(std::string_view text) {
   announcements_.emplace_back(text);
+  notice_->announce(qstring(text));
 }
 
 }  // namespace forms::qt

@@ -7,23 +7,33 @@
 // error and in a message box. It can grow no larger than the largest screen.
 //
 // The window is placed by the scaling rule of forms/scaling.h: at the screen's device pixel
-// ratio where the whole window, frame included, fits the work area, and at the largest factor
-// at which it fits otherwise, moved inside the work area. At the screen's own ratio its
-// geometry in the toolkit's logical pixels is exactly that of the description. Once the window
-// system has put its frame around it, the window is placed again with that frame.
+// ratio where the whole window, frame included, fits the work area, and otherwise at the
+// largest factor at which it fits and its client area is a whole number of the toolkit's
+// logical pixels, so that the toolkit gives it the rule's size to the device pixel; moved
+// inside the work area. At the screen's own ratio its geometry in the toolkit's logical pixels
+// is exactly that of the description; at a fitted factor its fonts are the application's at the
+// DPI that the factor stands for. Once the window system has put its frame around it, the
+// window is placed again with that frame, which on X11 it reads in device pixels.
+//
+// It tells a screen reader what it and its controls are, and every result that a run
+// announces (forms/qt/accessibility.h).
 
 #include <QPushButton>
 #include <QWidget>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "forms/form.h"
 #include "forms/qt/picture_box.h"
+#include "forms/qt/x11_window.h"
 #include "forms/realisation.h"
 #include "forms/realised_controls.h"
 
 namespace forms::qt {
+
+class ResultNotice;
 
 class FormWindow : public QWidget, public RealisedWindow {
   Q_OBJECT
@@ -40,7 +50,8 @@ class FormWindow : public QWidget, public RealisedWindow {
   PictureBoxWidget& pictureBox(std::string_view name) const;
   QPushButton& commandButton(std::string_view name) const;
 
-  // The results announced, oldest first.
+  // The results announced, oldest first. Each is told to assistive technologies as well, by
+  // the window's notification (forms/qt/accessibility.h).
   const std::vector<std::string>& announcements() const { return announcements_; }
 
  signals:
@@ -67,8 +78,10 @@ class FormWindow : public QWidget, public RealisedWindow {
 
   Form& form_;
   std::vector<std::string> announcements_;
+  ResultNotice* notice_ = nullptr;  // Owned by Qt, as a child.
   Scale scale_;
   bool placedWithFrame_ = false;
+  X11Window x11_{*this};
   RealisedControls<QWidget*, PictureBoxWidget> controls_;  // Owned by Qt, as children.
 };
 

@@ -71,9 +71,12 @@ function crc32(bytes) {
   return (c ^ 0xffffffff) >>> 0;
 }
 
-// An 8-bit RGBA PNG file of the image, with nothing in it that changes from one build to the
-// next.
+// An 8-bit RGBA PNG file of the image, {width, height, rgba} or a square {size, rgba}, with
+// nothing in it that changes from one build to the next. It states no colour space, so that a
+// browser takes its pixels as sRGB, as it takes those of a canvas.
 function png(image) {
+  const width = image.width || image.size;
+  const height = image.height || image.size;
   function chunk(type, data) {
     const length = Buffer.alloc(4);
     length.writeUInt32BE(data.length);
@@ -83,15 +86,14 @@ function png(image) {
     return Buffer.concat([length, body, crc]);
   }
   const header = Buffer.alloc(13);
-  header.writeUInt32BE(image.size, 0);
-  header.writeUInt32BE(image.size, 4);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
   header[8] = 8;  // Bits per sample.
   header[9] = 6;  // Red, green, blue and alpha.
-  const rows = Buffer.alloc(image.size * (1 + 4 * image.size));
-  for (let y = 0; y < image.size; ++y) {
+  const rows = Buffer.alloc(height * (1 + 4 * width));
+  for (let y = 0; y < height; ++y) {
     // Each row starts with its filter type, 0: none.
-    image.rgba.copy(rows, y * (1 + 4 * image.size) + 1, 4 * y * image.size,
-                    4 * (y + 1) * image.size);
+    image.rgba.copy(rows, y * (1 + 4 * width) + 1, 4 * y * width, 4 * (y + 1) * width);
   }
   return Buffer.concat([
     Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),

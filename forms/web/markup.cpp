@@ -125,13 +125,15 @@ WindowMarkup windowMarkup(Form& form) {
     focus = {};
   }
 
-  const std::string inner = "<div id=\"caption\" class=\"caption-bar\">" +
+  // The caption bar is the page's one heading of the first level: the window's title, which a
+  // screen reader's list of headings then gives, with the result once a run has set it.
+  const std::string inner = "<h1 id=\"caption\" class=\"caption-bar\">" +
                             escapeHtml(form.caption()) +
-                            "</div><div id=\"client\" class=\"client\">" + controls + "</div>" +
+                            "</h1><div id=\"client\" class=\"client\">" + controls + "</div>" +
                             description("window-description", window.accessibleDescription);
   markup.digest = digestOf(inner + markup.styleSheet());
   markup.html =
-      "<main id=\"window\" class=\"window\" aria-labelledby=\"caption\" "
+      "<main id=\"window\" class=\"window\" aria-busy=\"true\" aria-labelledby=\"caption\" "
       "aria-describedby=\"window-description\" data-markup=\"" +
       markup.digest + "\">" + inner + "</main>";
   return markup;

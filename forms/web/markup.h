@@ -24,7 +24,7 @@ struct WindowMarkup {
     std::string id, property, value;
   };
 
-  // The window: a <main id="window"> element.
+  // The window: a <main id="window"> element, busy until the program has taken it over.
   std::string html;
   // Where the window and its controls go.
   std::vector<Style> styles;

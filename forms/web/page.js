@@ -47,8 +47,12 @@ mergeInto(LibraryManager.library, {
   fine_color_page_picture_box: function (id, name) {
     var page = FineColorPage;
     var canvas = page.byId(UTF8ToString(name));
+    // A browser short of memory, or with too many canvases, gives none.
+    var context = canvas.getContext('2d', {alpha: false});
+    if (!context) return 0;
     page.controls[id] = canvas;
-    page.contexts[id] = canvas.getContext('2d', {alpha: false});
+    page.contexts[id] = context;
+    return 1;
   },
 
   fine_color_page_button__deps: ['$FineColorPage'],
@@ -72,7 +76,9 @@ mergeInto(LibraryManager.library, {
     // The browser has given the focus already if it has shown the page's own window.
     var first = FineColorPage.controls[0];
     if (first && document.activeElement !== first) first.focus();
-    // The window is up: tests and measurements wait for this.
+    // The window is up and takes clicks: tests and measurements wait for this, and the page
+    // gives the window the clicks that it kept until now (site/start.js).
+    FineColorPage.byId('window').removeAttribute('aria-busy');
     document.documentElement.dataset.state = 'running';
   },
 
@@ -82,8 +88,16 @@ mergeInto(LibraryManager.library, {
     var text = UTF8ToString(caption);
     page.byId('caption').textContent = text;
     document.title = text;
-    // A screen reader says the result when it is idle.
-    page.byId('announce').textContent = text;
+  },
+
+  fine_color_page_announce__deps: ['$FineColorPage'],
+  fine_color_page_announce: function (text) {
+    var region = FineColorPage.byId('announce');
+    // The region's text is taken out and a new one put in, even when it reads the same: the
+    // accessibility tree then has a new node in the live region, which a screen reader says
+    // when it is idle.
+    region.replaceChildren();
+    region.append(UTF8ToString(text));
   },
 
   fine_color_page_show__deps: ['$FineColorPage'],
@@ -110,8 +124,10 @@ mergeInto(LibraryManager.library, {
   fine_color_page_start_failed: function (line) {
     var text = UTF8ToString(line);
     console.error(text);
-    var status = FineColorPage.byId('status');
-    status.textContent = text;
-    status.hidden = false;
+    FineColorPage.byId('status-text').textContent = text;
+    FineColorPage.byId('status').hidden = false;
+    var win = FineColorPage.byId('window');
+    if (win) win.removeAttribute('aria-busy');
+    document.documentElement.dataset.state = 'failed';
   },
 });

@@ -4,7 +4,8 @@
 # the time SOURCE_DATE_EPOCH, or the last commit's time, and nothing else of the files.
 #
 # Variables: SOURCE (forms/web), SITE, ARCHIVE, PROGRAM_JS, PROGRAM_WASM, ICON, ICONS (the
-# PNG files), WINDOW (the files of the start-up window's markup and of its style rules), NAME,
+# PNG files), WINDOW (the files of the start-up window's markup and of its style rules),
+# PICTURE_STYLE (the style rule that shows the source picture before the program runs), NAME,
 # DESCRIPTION, VERSION, SOURCE_DIR (the project), PYTHON.
 cmake_minimum_required(VERSION 3.25)
 
@@ -26,14 +27,19 @@ string(STRIP "${FINE_COLOR_WEB_WINDOW}" FINE_COLOR_WEB_WINDOW)
 # The style sheet ends with the places of the start-up window, which the page has in its markup.
 file(READ ${window_style} FINE_COLOR_WEB_WINDOW_STYLE)
 string(STRIP "${FINE_COLOR_WEB_WINDOW_STYLE}" FINE_COLOR_WEB_WINDOW_STYLE)
+# Then the source picture, shown in its picture box as soon as the page is laid out.
+file(READ ${PICTURE_STYLE} picture_style)
+string(STRIP "${picture_style}" picture_style)
+string(APPEND FINE_COLOR_WEB_WINDOW_STYLE "\n${picture_style}")
 copy_in(${SOURCE}/site/start.js start.js)
 foreach(png IN LISTS ICONS)
   get_filename_component(png_name ${png} NAME)
   copy_in(${png} ${png_name})
 endforeach()
 
-# Only the page's own origin, and the compilation of the module.
-set(FINE_COLOR_WEB_CSP "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; img-src 'self'; connect-src 'self'; manifest-src 'self'; worker-src 'self'; object-src 'none'; base-uri 'none'; form-action 'none'")
+# Only the page's own origin, the compilation of the module, and images from data: URLs, which
+# is how the style sheet carries the source picture.
+set(FINE_COLOR_WEB_CSP "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; img-src 'self' data:; connect-src 'self'; manifest-src 'self'; worker-src 'self'; object-src 'none'; base-uri 'none'; form-action 'none'")
 set(FINE_COLOR_WEB_NAME ${NAME})
 set(PROJECT_DESCRIPTION ${DESCRIPTION})
 configure_file(${SOURCE}/site/index.html.in ${SITE}/index.html @ONLY ${mode})

@@ -3,6 +3,7 @@
 #include <emscripten/emscripten.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -21,10 +22,13 @@ std::string text(std::string_view view) {
 
 PictureBoxCanvas::PictureBoxCanvas(PictureBoxCore& box, int id)
     : box_(box), id_(id), size_(box.innerSize(kFrameWidth)) {
+  // The box is given its image only once the page has a canvas for it.
+  const std::string name = text(box.description().name);
+  if (fine_color_page_picture_box(id, name.c_str()) == 0)
+    throw std::runtime_error("the browser gives " + name + " no canvas to draw on");
   image_.assign(static_cast<std::size_t>(size_.width) * static_cast<std::size_t>(size_.height),
                 kFace);
   box.attach(image_.data(), size_.width, size_, kFace);
-  fine_color_page_picture_box(id, text(box.description().name).c_str());
   showChanged({0, 0, size_.width, size_.height});
 }
 
@@ -118,8 +122,9 @@ void PageWindow::reportError(const ErrorReport& report) {
                          line.c_str());
 }
 
-void PageWindow::announceResult(std::string_view text) {
-  announcements_.emplace_back(text);
+void PageWindow::announceResult(std::string_view result) {
+  announcements_.emplace_back(result);
+  fine_color_page_announce(announcements_.back().c_str());
 }
 
 }  // namespace forms::web

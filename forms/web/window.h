@@ -5,8 +5,9 @@
 // from the window's markup (forms/web/markup.h): the page's own, if it has the window, or put
 // in. The backing image of each picture box lives here, in the module's memory; only the part that
 // a handler changed is put on its canvas, turned into the canvas's order of bytes here, where it is
-// cheap, rather than in the page's script. An error that left a handler goes to the console and to
-// a modal dialog, and the page goes on.
+// cheap, rather than in the page's script. The result of every finished run goes to the page's
+// live region, for a screen reader. An error that left a handler goes to the console and to a
+// modal dialog, and the page goes on.
 
 #include <cstdint>
 #include <memory>
@@ -66,7 +67,7 @@ class PageWindow final : public RealisedWindow {
   // A press of the button that the page numbered `id`, by a click or the Space key; an id of no
   // button with a handler does nothing.
   void press(int id);
-  // The results announced, oldest first.
+  // The results announced, oldest first, as the page was given them.
   const std::vector<std::string>& announcements() const { return announcements_; }
 
  private:

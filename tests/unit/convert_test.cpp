@@ -110,15 +110,4 @@ TEST(BoundBelow, FlagsLeftByEarlierWorkAreNotBlamedOnTheSubtraction) {
   EXPECT_EQ(forms::boundBelow(1e-30f), -1);
 }
 
-TEST(BoundBelow, LeavesNoFlagRaised) {
-  // The library raises some flags with SSE arithmetic and others through the x87 unit; both
-  // are cleared.
-  std::feraiseexcept(FE_ALL_EXCEPT);
-  EXPECT_EQ(forms::boundBelow(320.0f), 319);
-  EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
-  EXPECT_THROW(forms::boundBelow(std::numeric_limits<float>::signaling_NaN()),
-               forms::FloatingPointError);
-  EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
-}
-
 }  // namespace

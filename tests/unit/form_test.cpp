@@ -374,13 +374,15 @@ TEST_F(FormTest, EveryFinishedRunIsAnnouncedAfterWhatItDrewIsShown) {
             (std::vector<std::string>{"caption Done", "changed Picture2", "announce Done",
                                       "changed Picture2", "announce Done"}));
 
-  // An announcement that fails is said on standard error, and the program goes on.
+  // An announcement that fails stops at the boundary, as no error of the run: the program
+  // goes on, and the next run is announced again.
   realisation.announceFails = true;
-  ::testing::internal::CaptureStderr();
   form->raise("go", forms::Event::Click);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "a result could not be announced\n");
-  EXPECT_EQ(form->count, 3);
+  realisation.announceFails = false;
+  form->raise("go", forms::Event::Click);
+  EXPECT_EQ(form->count, 4);
   EXPECT_EQ(form->errorsReported(), 0);
+  EXPECT_EQ(realisation.log.back(), "announce Done");
 }
 
 TEST_F(FormTest, EventsWithoutAHandlerRunNothing) {

@@ -286,3 +286,65 @@ TEST(DrawScaled, GivesWhatLiesBeyondThePictureTheOtherColour) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Expressible {
+  const char* name;
+  Scale fitted, ratio;
+  Scale factor;
+  std::int64_t width, height;  // The client area at the factor, in device pixels.
+};
+
+void PrintTo(const Expressible& e, std::ostream* os) {
+  *os << e.name;
+}
+
+class ExpressibleFactor : public ::testing::TestWithParam<Expressible> {};
+
+// The factor is the largest up to the fitted one at which both sizes are whole logical pixels;
+// the sizes were worked out by hand from the breakpoints (2d - 1) / (2 × length).
+TEST_P(ExpressibleFactor, IsTheLargestAtWhichBothSizesAreWholeLogicalPixels) {
+  const Expressible& c = GetParam();
+  const Scale factor = forms::expressibleFactor(422, 504, c.fitted, c.ratio);
+  EXPECT_EQ(factor, c.factor);
+  EXPECT_EQ(forms::scaled(422, factor), c.width);
+  EXPECT_EQ(forms::scaled(504, factor), c.height);
+  // Every factor between it and the fitted one gives the same sizes, or a size that is no whole
+  // number of logical pixels.
+  auto whole = [&](std::int64_t device) {
+    for (std::int64_t n = 0; n <= device; ++n) {
+      if (forms::scaled(n, c.ratio) == device)
+        return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(whole(c.width) && whole(c.height));
+  for (std::int64_t step = 1; step < 2000; ++step) {
+    const Scale between(factor.numerator() * 2000 * c.fitted.denominator() +
+                            step * (c.fitted.numerator() * factor.denominator() -
+                                    factor.numerator() * c.fitted.denominator()),
+                        2000 * factor.denominator() * c.fitted.denominator());
+    if (between <= factor || c.fitted < between ||
+        (forms::scaled(422, between) == c.width && forms::scaled(504, between) == c.height))
+      continue;
+    EXPECT_FALSE(whole(forms::scaled(422, between)) && whole(forms::scaled(504, between)))
+        << "at " << between.value();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExpressibleFactor,
+    ::testing::Values(
+        // At the true factor every size is whole.
+        Expressible{"TrueFactor", Scale(3, 2), Scale(3, 2), Scale(3, 2), 633, 756},
+        // 764 device pixels high on a screen of 768 with a frame of 2 on each side.
+        Expressible{"Twice", Scale(191, 126), Scale(2, 1), Scale(191, 126), 640, 764},
+        Expressible{"ThreeTimes", Scale(191, 126), Scale(3, 1), Scale(1271, 844), 636, 759},
+        Expressible{"TwoAndAHalf", Scale(191, 126), Scale(5, 2), Scale(1525, 1008), 638, 763},
+        Expressible{"TwoAndAHalfOn1080", Scale(269, 126), Scale(5, 2), Scale(307, 144), 900, 1075},
+        Expressible{"OneAndAHalfUnderATitleBar", Scale(743, 504), Scale(3, 2), Scale(1241, 844),
+                    621, 741}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,5 +1,6 @@
-// The cost of one click, against the least work that gives the same result, and the cost per
-// sample as the picture grows. Run: fine-color-click-bench [Google Benchmark flags].
+// The cost of one click, against the least work that gives the same result and against the
+// click written by hand with the checks of a row made once for it, and the cost per sample as
+// the picture grows. Run: fine-color-click-bench [Google Benchmark flags].
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +22,8 @@
 #include "assets/picture.h"
 #include "bench/bench_form.h"
 #include "bench/floor.h"
+#include "bench/limit.h"
+#include "bench/limit_sse2.h"
 #include "bench/statistics.h"
 #include "detect/color_click.h"
 #include "forms/qt/window.h"
@@ -40,6 +43,20 @@ void BM_Click(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Click)->Name("click");
+
+// The limit (bench/limit.h): the same run on the real window, with the checks that hold for a
+// whole row made once for the row.
+void BM_Limit(benchmark::State& state) {
+  Form1 form;
+  forms::qt::FormWindow window(form);
+  for (auto _ : state) {
+    bench::runLimit<bench::PlainRowSse2>(form);
+  }
+  if (window.windowTitle() != QLatin1String("Minx=67 Maxx=124 Miny=121 Maxy=178")) {
+    state.SkipWithError("wrong title");
+  }
+}
+BENCHMARK(BM_Limit)->Name("limit");
 
 // The floor (bench/floor.h), over toolkit images of the same sizes as the picture boxes'.
 class Floor {
@@ -109,7 +126,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
       if (run.run_type != Run::RT_Iteration && !median)
         continue;
-      const std::string name = run.run_name.function_name + run.run_name.args;
+      const std::string& args = run.run_name.args;
+      const std::string name = run.run_name.function_name + (args.empty() ? "" : "/" + args);
       times_[name] = run.GetAdjustedRealTime();
       if (run.counters.count("per_sample")) {
         perSample_[name] = run.counters.at("per_sample") * 1e9;
@@ -120,19 +138,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void Finalize() override {
     ConsoleReporter::Finalize();
     if (times_.count("click") && times_.count("floor")) {
-      std::printf("ratio click/floor: %.2f (goal <= 2.0)\n", times_["click"] / times_["floor"]);
+      std::printf("ratio click/floor: %.2f (goal <= 1.0)\n", times_["click"] / times_["floor"]);
     }
-    if (!perSample_.empty()) {
-      double lo = 1e300, hi = 0, sum = 0;
-      for (const auto& [name, ns] : perSample_) {
-        lo = std::min(lo, ns);
-        hi = std::max(hi, ns);
-        sum += ns;
-      }
-      const double mean = sum / static_cast<double>(perSample_.size());
-      std::printf(
-          "cost per sample: %.2f to %.2f ns, %+.0f%% to %+.0f%% of the mean (goal +-25%%)\n", lo,
-          hi, (lo / mean - 1) * 100, (hi / mean - 1) * 100);
+    if (times_.count("click") && times_.count("limit")) {
+      std::printf("ratio click/limit: %.2f\n", times_["click"] / times_["limit"]);
+    }
+    // The cost per sample at each size, with no goal: the large sizes are bound by memory,
+    // the small ones by the fixed work of a run.
+    for (const auto& [name, ns] : perSample_) {
+      std::printf("cost per sample, %s: %.2f ns\n", name.c_str(), ns);
     }
   }
 
@@ -151,9 +165,36 @@ class RatioReporter : public benchmark::ConsoleReporter {
   for (int i = 0; i < runs; ++i)
     floor.run();
 }
+[[gnu::noinline]] void countedLimits(Form1& form, int runs) {
+  for (int i = 0; i < runs; ++i)
+    bench::runLimit<bench::PlainRowSse2>(form);
+}
 
-// fine-color-click-bench --instructions click|floor RUNS: makes RUNS runs of one kind, for
-// callgrind to count. The bench script divides the two counts.
+// Whether a click and the limit, each on a window of its own, leave the same title, the same
+// pixels in Picture2 and the same changed rectangle.
+bool limitMatchesClick() {
+  Form1 clicked, limited;
+  forms::qt::FormWindow clickedWindow(clicked), limitedWindow(limited);
+  clicked.Picture2()->takeChanged();
+  limited.Picture2()->takeChanged();
+  detect::color_Click(clicked);
+  bench::runLimit<bench::PlainRowSse2>(limited);
+  const forms::PictureBoxCore& a = *clicked.Picture2();
+  const forms::PictureBoxCore& b = *limited.Picture2();
+  if (clickedWindow.windowTitle() != limitedWindow.windowTitle() || a.size() != b.size())
+    return false;
+  for (int y = 0; y < a.size().height; ++y) {
+    if (!std::equal(a.pixels() + y * a.stride(), a.pixels() + y * a.stride() + a.size().width,
+                    b.pixels() + y * b.stride()))
+      return false;
+  }
+  const auto changedA = clicked.Picture2()->takeChanged();
+  const auto changedB = limited.Picture2()->takeChanged();
+  return changedA.has_value() && changedA == changedB;
+}
+
+// fine-color-click-bench --instructions click|floor|limit RUNS: makes RUNS runs of one kind,
+// for callgrind to count. The bench script divides the counts.
 int countInstructions(std::string_view which, int runs) {
   if (which == "click") {
     Form1 form;
@@ -168,34 +209,62 @@ int countInstructions(std::string_view which, int runs) {
     countedFloors(floor, runs);
     return floor.title() == "Minx=67 Maxx=124 Miny=121 Maxy=178" ? 0 : 1;
   }
-  std::fprintf(stderr, "--instructions takes click or floor\n");
+  if (which == "limit") {
+    Form1 form;
+    forms::qt::FormWindow window(form);
+    bench::runLimit<bench::PlainRowSse2>(form);
+    countedLimits(form, runs);
+    return window.windowTitle() == QLatin1String("Minx=67 Maxx=124 Miny=121 Maxy=178") ? 0 : 1;
+  }
+  std::fprintf(stderr, "--instructions takes click, floor or limit\n");
   return 2;
 }
 
-// fine-color-click-bench --interleaved ROUNDS: times a click and the floor in turn, ten runs
-// of each a round, so that a change of load on a shared machine falls on both alike. Prints
-// the medians and minima of the time of one run, and the ratios of both.
-int interleaved(int rounds) {
-  Form1 form;
-  forms::qt::FormWindow window(form);
-  Floor floor;
-  std::vector<double> clicks, floors;
+// The medians and minima of runs of `measured` and of the floor timed in turn, ten runs of each a
+// round, ROUNDS rounds after one that only warms up, so that a change of load on a shared
+// machine falls on both alike. Each run starts with the other's images in the caches.
+struct InTurn {
+  double median, minimum, floorMedian, floorMinimum;
+};
+template <class Run>
+InTurn timedInTurnWithTheFloor(int rounds, Floor& floor, Run measured) {
+  std::vector<double> runs, floors;
   for (int r = 0; r < rounds + 1; ++r) {
-    const double c = bench::microsecondsPerRun([&] { detect::color_Click(form); });
+    const double m = bench::microsecondsPerRun(measured);
     const double f = bench::microsecondsPerRun([&] { floor.run(); });
-    if (r > 0) {  // The first round only warms up.
-      clicks.push_back(c);
+    if (r > 0) {
+      runs.push_back(m);
       floors.push_back(f);
     }
   }
-  const double cm = bench::median(clicks), fm = bench::median(floors);
-  const double cmin = *std::min_element(clicks.begin(), clicks.end());
-  const double fmin = *std::min_element(floors.begin(), floors.end());
+  return {bench::median(runs), *std::min_element(runs.begin(), runs.end()), bench::median(floors),
+          *std::min_element(floors.begin(), floors.end())};
+}
+
+// fine-color-click-bench --interleaved ROUNDS: times a click and the floor in turn, then the
+// limit and the floor in turn, each on a window of its own. Prints the medians and the ratios
+// of the medians and of the minima; the click against the limit is the ratio of their ratios
+// to the floor.
+int interleaved(int rounds) {
+  Form1 form, limitForm;
+  forms::qt::FormWindow window(form), limitWindow(limitForm);
+  Floor floor;
+  const InTurn click = timedInTurnWithTheFloor(rounds, floor, [&] { detect::color_Click(form); });
+  const InTurn limit = timedInTurnWithTheFloor(
+      rounds, floor, [&] { bench::runLimit<bench::PlainRowSse2>(limitForm); });
+  const double clickRatio = click.median / click.floorMedian;
+  const double limitRatio = limit.median / limit.floorMedian;
   std::printf(
-      "interleaved, %d rounds: click %.1f us, floor %.2f us (medians); ratio click/floor %.2f, "
-      "of the minima %.2f (goal <= 2.0)\n",
-      rounds, cm, fm, cm / fm, cmin / fmin);
-  return window.windowTitle() == QLatin1String("Minx=67 Maxx=124 Miny=121 Maxy=178") ? 0 : 1;
+      "interleaved, %d rounds: click %.2f us, floor %.2f us (medians); ratio click/floor %.2f, "
+      "of the minima %.2f (goal <= 1.0)\n",
+      rounds, click.median, click.floorMedian, clickRatio, click.minimum / click.floorMinimum);
+  std::printf(
+      "interleaved, %d rounds: limit %.2f us, floor %.2f us (medians); ratio limit/floor %.2f, "
+      "of the minima %.2f; click/limit %.2f\n",
+      rounds, limit.median, limit.floorMedian, limitRatio, limit.minimum / limit.floorMinimum,
+      clickRatio / limitRatio);
+  const QString expected = QLatin1String("Minx=67 Maxx=124 Miny=121 Maxy=178");
+  return window.windowTitle() == expected && limitWindow.windowTitle() == expected ? 0 : 1;
 }
 
 }  // namespace
@@ -203,6 +272,10 @@ int interleaved(int rounds) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
+  if (!limitMatchesClick()) {
+    std::fprintf(stderr, "the limit does not draw what a click draws\n");
+    return 1;
+  }
   if (argc == 3 && std::string_view(argv[1]) == "--interleaved")
     return interleaved(std::max(1, std::atoi(argv[2])));
   if (argc == 4 && std::string_view(argv[1]) == "--instructions")

@@ -346,22 +346,29 @@ test('the security policy allows only the page\'s own origin and the compiling o
       outcome.inline = window.inlineRan === true ? 'ran' : 'refused';
       await new Promise((resolve) => setTimeout(resolve, 0));  // Lets the reports arrive.
       const policy = document.querySelector('meta[http-equiv="Content-Security-Policy"]');
-      return {outcome, violations: window.securityViolations, policy: policy && policy.content};
+      const sent = (await fetch('/')).headers.get('Content-Security-Policy');
+      return {outcome, violations: window.securityViolations, policy: policy && policy.content, sent};
     });
     check(JSON.stringify(attempts.outcome) === '{"fetch":"refused","inline":"refused"}',
           `the page allowed ${JSON.stringify(attempts.outcome)}`);
-    const reported = attempts.violations.map((v) => v.split(' ')[0]).sort();
+    // The server sends the page's own policy too, and each of the two reports a violation.
+    check(attempts.sent === attempts.policy,
+          `the server sends the policy ${attempts.sent}, and the page states ${attempts.policy}`);
+    const reported = [...new Set(attempts.violations.map((v) => v.split(' ')[0]))].sort();
     check(reported.join(' ') === 'connect-src script-src-elem',
           `the policy reported ${JSON.stringify(attempts.violations)}`);
     // Code evaluated by the test itself is exempt from the policy, so that part is read from
-    // the policy: every source is the page's own origin, and scripts may compile WebAssembly
-    // but evaluate no text.
+    // the policy: every source is the page's own origin, scripts may compile WebAssembly but
+    // evaluate no text, and images may come from data: URLs too, as the style sheet's picture
+    // does, and from nowhere else.
     const directives = new Map((attempts.policy || '').split(';').map((d) => d.trim().split(/\s+/))
                                    .map(([name, ...sources]) => [name, sources.join(' ')]));
     check(directives.get('default-src') === "'self'" &&
-              directives.get('script-src') === "'self' 'wasm-unsafe-eval'",
+              directives.get('script-src') === "'self' 'wasm-unsafe-eval'" &&
+              directives.get('img-src') === "'self' data:",
           `the policy is ${attempts.policy}`);
     for (const [name, sources] of directives) {
+      if (name === 'img-src') continue;
       check(/^('self'|'none'|'self' 'wasm-unsafe-eval')$/.test(sources), `${name} allows ${sources}`);
     }
   } finally {
@@ -464,6 +471,70 @@ test('the page shows the window before its program runs, and the program takes t
     await context.close();
   }
 });
+
+// At each scale: the page shows the source picture in Picture1 before its program has started,
+// and the program draws the same pixels when it takes the window over. The module is held back
+// until the picture has been checked.
+for (const scale of [1, 2]) {
+  test(`the page shows the picture before its program runs, to the pixel at device pixel ratio ${scale}`,
+       async ({browser, server}) => {
+    const context = await browser.createBrowserContext();
+    try {
+      const page = await context.newPage();
+      await page.setViewport({width: 640, height: 640, deviceScaleFactor: scale});
+      await page.evaluateOnNewDocument(() => {
+        window.securityViolations = [];
+        document.addEventListener('securitypolicyviolation', (event) => {
+          window.securityViolations.push(event.violatedDirective + ' ' + event.blockedURI);
+        });
+      });
+      const held = [];
+      let holding = true;
+      await page.setRequestInterception(true);
+      page.on('request', (request) => {
+        if (holding && new URL(request.url()).pathname === '/fine-color.wasm') {
+          held.push(request);
+        } else {
+          request.continue();
+        }
+      });
+      await page.goto(server.origin + '/', {timeout: kWait, waitUntil: 'domcontentloaded'});
+      // The picture is the style sheet's; once an image of the same address is decoded, the
+      // page has it too, and the next frames show it.
+      await page.waitForFunction(() => document.styleSheets.length > 0 &&
+                                       getComputedStyle(document.getElementById('Picture1'))
+                                           .backgroundImage !== 'none', {timeout: kWait})
+          .catch(() => {});
+      const shown = await page.evaluate(async () => {
+        const canvas = document.getElementById('Picture1');
+        const image = /^url\("(.*)"\)$/.exec(getComputedStyle(canvas).backgroundImage);
+        if (!image) return false;
+        const decoded = new Image();
+        decoded.src = image[1];
+        await decoded.decode();
+        await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+        return true;
+      });
+      check(shown, 'the page shows no picture in Picture1 before its program runs');
+      check(held.length > 0, 'the page did not ask for its module');
+      check(await page.evaluate(() => document.documentElement.dataset.state) === undefined,
+            'the program started without its module');
+      const face = await faceColour(page);
+      await expectCanvas(page, 'Picture1', scale, picture.pixels, picture.width, picture.height);
+      await expectCanvas(page, 'Picture2', scale, blank(320, 237, face), 320, 237);
+
+      holding = false;
+      for (const request of held.splice(0)) request.continue();
+      await page.waitForFunction(() => document.documentElement.dataset.state, {timeout: kWait});
+      await waitRunning(page);
+      await expectCanvas(page, 'Picture1', scale, picture.pixels, picture.width, picture.height);
+      await expectCanvas(page, 'Picture2', scale, blank(320, 237, face), 320, 237);
+      await noSecurityViolations(page);
+    } finally {
+      await context.close();
+    }
+  });
+}
 
 test('the page starts from a server that does not say that its module is WebAssembly',
      async ({browser, server}) => {
@@ -574,7 +645,9 @@ test('after one visit the page loads and works offline', async ({server}) => {
 });
 
 (async () => {
-  const server = await serve(siteFolder);
+  // The test keeps its own log of the requests that the site got.
+  const requests = [];
+  const server = {requests, ...await serve(siteFolder, {onRequest: (r) => requests.push(r)})};
   const browser = await launch();
   let failures = 0;
   try {

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "forms/qt/tests/support/form1_on_screen.h"
 #include "forms/qt/tests/support/process.h"
 #include "forms/qt/tests/support/x_session.h"
+#include "forms/scaling.h"
 #include "forms/watchdog.h"
 
 namespace {
@@ -639,8 +641,20 @@ class EndToEndTest : public QObject {
       const double factor =
           std::max(1.0, std::min({2.0, double(screen.width() - frame.left() - frame.right()) / 422,
                                   double(screen.height() - frame.top() - frame.bottom()) / 504}));
-      // In whole logical pixels of the toolkit, two device pixels each.
-      return 2 * int(std::lround(std::floor(422 * factor + 0.5) / 2));
+      // At a fitted factor, the largest up to it at which the client area is whole logical
+      // pixels of the toolkit, two device pixels each.
+      forms::Scale scale = forms::Scale::ofRatio(factor);
+      if (factor < 2.0) {
+        const forms::FrameExtents extents{frame.left(), frame.top(), frame.right(), frame.bottom()};
+        scale = forms::expressibleFactor(
+            422, 504,
+            forms::placeWindow({122, 46, 422, 504}, forms::Scale(2, 1), extents,
+                               {0, 0, screen.width(), screen.height()})
+                .scale,
+            forms::Scale(2, 1));
+      }
+      const int width = int(forms::scaled(422, scale));
+      return width % 2 == 0 ? width : -1;
     };
     QVERIFY2(waitFor([&] { return clientOnScreen().width() == expectedWidth(); }),
              qPrintable(QStringLiteral("%1 wide, %2 expected")
@@ -648,6 +662,168 @@ class EndToEndTest : public QObject {
                             .arg(expectedWidth())));
     QVERIFY(QRect(QPoint(0, 0), screen).contains(clientOnScreen().marginsAdded(frame)));
     QCOMPARE(title(), QStringLiteral("Form1"));
+  }
+
+  // At a fractional factor the client area is the scaling rule's to the device pixel under a
+  // window manager that honours the window's size increments, as openbox does: where the whole
+  // window fits at the factor, and where it is fitted to the screen.
+  void aFractionalFactorKeepsTheClientAreaToThePixel_data() {
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("factor");
+    QTest::newRow("1.5 on 1600 x 1200, where it fits") << "1600x1200x24"
+                                                       << "1.5";
+    QTest::newRow("1.5 on 1024 x 768, fitted") << "1024x768x24"
+                                               << "1.5";
+  }
+  void aFractionalFactorKeepsTheClientAreaToThePixel() {
+    QFETCH(QString, screen);
+    QFETCH(QString, factor);
+    testsupport::XSession x;
+    const QString failure = x.start(screen);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QProcessEnvironment env = x.environment();
+    env.insert("QT_SCALE_FACTOR", factor);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(qEnvironmentVariable("FINE_COLOR_BINARY"), {});
+    QVERIFY(p.waitForStarted(kTimeoutMs));
+    const QString window = waitForWindow(env, p);
+    QVERIFY2(!window.isEmpty(), noWindow(p).constData());
+    // The rule's size, worked out from the screen and the frame that the window manager
+    // draws: the factor that fits, and below it the largest that whole logical pixels give.
+    const forms::Scale ratio = forms::Scale::ofRatio(factor.toDouble());
+    const QSize size = x.screenshot().size();
+    auto expected = [&]() -> QSize {
+      const QStringList extents = x.run("xprop", {"-id", window, "_NET_FRAME_EXTENTS"})
+                                      .section('=', 1)
+                                      .split(',', Qt::SkipEmptyParts);
+      if (extents.size() != 4)
+        return {};
+      const forms::FrameExtents frame{extents[0].trimmed().toInt(), extents[2].trimmed().toInt(),
+                                      extents[1].trimmed().toInt(), extents[3].trimmed().toInt()};
+      const forms::WindowPlacement fitted = forms::placeWindow({122, 46, 422, 504}, ratio, frame,
+                                                               {0, 0, size.width(), size.height()});
+      forms::Scale scale = fitted.scale;
+      if (scale != ratio)
+        scale = forms::expressibleFactor(422, 504, scale, ratio);
+      return QSize(int(forms::scaled(422, scale)), int(forms::scaled(504, scale)));
+    };
+    const bool kept = waitFor([&] { return x.geometry(window).size() == expected(); });
+    const QSize shown = x.geometry(window).size();
+    const QSize wanted = expected();
+    const QString hints = x.run("xprop", {"-id", window, "WM_NORMAL_HINTS"});
+    p.kill();
+    p.waitForFinished();
+    x.stop();
+    QVERIFY2(kept, qPrintable(QStringLiteral("the client area is %1 x %2, the rule's %3 x %4; %5")
+                                  .arg(shown.width())
+                                  .arg(shown.height())
+                                  .arg(wanted.width())
+                                  .arg(wanted.height())
+                                  .arg(hints)));
+    if (factor == "1.5" && screen == "1600x1200x24")
+      QCOMPARE(shown, QSize(633, 756));
+    // The window's own hints let the window manager give it any size.
+    QVERIFY2(hints.contains("program specified resize increment: 1 by 1"), qPrintable(hints));
+  }
+
+  // What a screen reader reads of the window through AT-SPI, on a private session bus with
+  // its own accessibility bus: the roles, names and descriptions of the window and its
+  // controls, and one notification carrying the result for each of three clicks.
+  void aScreenReaderReadsTheWindowAndHearsEveryResult() {
+    QProcess bus;
+    bus.setProcessEnvironment(x_.environment());
+    bus.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+    QVERIFY2(bus.waitForStarted(kTimeoutMs), "dbus-daemon does not start");
+    QByteArray address;
+    QVERIFY2(waitFor([&] {
+               bus.waitForReadyRead(50);
+               address += bus.readAllStandardOutput();
+               return address.contains('\n');
+             }),
+             "the session bus gives no address");
+    QProcessEnvironment env = x_.environment();
+    env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromUtf8(address.trimmed()));
+    auto stop = [](QProcess& p) {
+      if (p.state() != QProcess::NotRunning) {
+        p.kill();
+        p.waitForFinished();
+      }
+    };
+    QProcess launcher, reader;
+    launcher.setProcessEnvironment(env);
+    launcher.start(FINE_COLOR_ATSPI_BUS_LAUNCHER, {"--launch-immediately"});
+    QVERIFY2(launcher.waitForStarted(kTimeoutMs), "the accessibility bus does not start");
+    env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    launch(env);
+    const auto cleanUp = qScopeGuard([&] {
+      stopProgram();
+      stop(reader);
+      stop(launcher);
+      stop(bus);
+    });
+    if (QTest::currentTestFailed())
+      return;
+    QVERIFY(
+        waitFor([&] { return testsupport::showsPicture(screenshot(), kClient, forms::Scale()); }));
+
+    reader.setProcessEnvironment(env);
+    reader.start(FINE_COLOR_PYTHON, {FINE_COLOR_SCREEN_READER, "fine-color", "300"});
+    QVERIFY2(reader.waitForStarted(kTimeoutMs), "the screen reader's script does not start");
+    QByteArray heard;
+    auto lines = [&](const QByteArray& kind) {
+      heard += reader.readAllStandardOutput();
+      QByteArrayList found;
+      for (const QByteArray& line : heard.split('\n')) {
+        if (line.startsWith(kind + ' '))
+          found << line.mid(kind.size() + 1);
+      }
+      return found;
+    };
+    auto said = [&](const QByteArray& line) {
+      heard += reader.readAllStandardOutput();
+      return heard.split('\n').contains(line);
+    };
+    QVERIFY2(waitFor(
+                 [&] {
+                   reader.waitForReadyRead(50);
+                   return said("ready") || reader.state() == QProcess::NotRunning;
+                 },
+                 30000) &&
+                 said("ready"),
+             heard.constData() + reader.readAllStandardError());
+
+    // The window and its controls, as "<depth> <role>|<name>|<description>".
+    const QByteArrayList objects = lines("object");
+    const QByteArrayList expected = {
+        "0 frame|Form1|Finds the red region of a picture; the title shows the bounds that were "
+        "found",
+        "1 image|Picture|The picture that is searched: a blue, a green and a red disc on a "
+        "light-blue background",
+        "1 push button|Fine color|Finds the red region of the picture and shows its bounds in the "
+        "window title",
+        "1 image|Result|The red samples of the picture as black dots, all other samples as white "
+        "dots, and the box around the red samples in red",
+        "1 notification||",
+    };
+    QCOMPARE(objects, expected);
+
+    // Each click is heard once, with its result, the same each time; the title is set once.
+    const QByteArray shown =
+        QByteArray("object:state-changed:showing|notification|") + kResult + "|1";
+    for (int clicks = 1; clicks <= 3; ++clicks) {
+      click(kButtonCentre);
+      QVERIFY2(waitFor([&] {
+                 reader.waitForReadyRead(20);
+                 return lines("event").count(shown) >= clicks;
+               }),
+               heard.constData());
+    }
+    QThread::msleep(500);
+    reader.waitForReadyRead(50);
+    QCOMPARE(lines("event").count(shown), 3);
+    QCOMPARE(title(), QString(kResult));
   }
 
   // A resize from outside is capped at the screen's size, so the memory stays bounded, and

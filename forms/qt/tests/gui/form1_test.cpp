@@ -4,10 +4,14 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCloseEvent>
+#include <QFrame>
 #include <QImageReader>
 #include <QMessageBox>
 #include <QPaintEvent>
+#include <QPainter>
+#include <QPalette>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSet>
 #include <QSignalSpy>
@@ -202,26 +206,61 @@ class Form1Test : public QObject {
     const double ratio = window_->devicePixelRatioF();
     const QRect available = window_->screen()->availableGeometry();
     const QMargins frame = window_->windowHandle()->frameMargins();
-    const double roomX = std::lround((available.width() - frame.left() - frame.right()) * ratio);
-    const double roomY = std::lround((available.height() - frame.top() - frame.bottom()) * ratio);
+    // The work area and each side of the frame, each to the nearest device pixel.
+    auto toDevice = [ratio](int logical) { return double(std::lround(logical * ratio)); };
+    const double roomX =
+        toDevice(available.width()) - toDevice(frame.left()) - toDevice(frame.right());
+    const double roomY =
+        toDevice(available.height()) - toDevice(frame.top()) - toDevice(frame.bottom());
     auto atFactor = [](int pixels, double factor) { return std::floor(pixels * factor + 0.5); };
     double factor = ratio;
     if (atFactor(422, factor) > roomX || atFactor(504, factor) > roomY)
       factor = std::min({factor, roomX / 422, roomY / 504});
     factor = std::max(factor, 1.0);
-    QVERIFY2(std::abs(window_->scale().value() - factor) < 1e-3,
+    if (factor == ratio)
+      QVERIFY(std::abs(window_->scale().value() - factor) < 1e-3);
+    QVERIFY2(window_->scale().value() <= factor + 1e-9 && window_->scale().value() > factor - 0.02,
              qPrintable(QStringLiteral("factor %1, expected %2 at a ratio of %3")
                             .arg(window_->scale().value())
                             .arg(factor)
                             .arg(ratio)));
 
-    // The client area is the description's at the factor, to a logical pixel; at the screen's
-    // own ratio exactly the description's.
-    const QSize device = window_->size() * ratio;
-    QVERIFY(std::abs(device.width() - atFactor(422, factor)) <= ratio / 2 + 0.5);
-    QVERIFY(std::abs(device.height() - atFactor(504, factor)) <= ratio / 2 + 0.5);
-    if (window_->scale() == forms::Scale::ofRatio(ratio))
+    // The client area is the description's at the window's factor, to the device pixel; at the
+    // screen's own ratio exactly the description's.
+    const QSize device(int(std::lround(window_->width() * ratio)),
+                       int(std::lround(window_->height() * ratio)));
+    const forms::Scale scale = window_->scale();
+    QCOMPARE(device, QSize(int(forms::scaled(422, scale)), int(forms::scaled(504, scale))));
+    if (scale == forms::Scale::ofRatio(ratio))
       QCOMPARE(window_->size(), QSize(422, 504));
+    // Below the fitted factor only as far as the toolkit's whole logical pixels ask: every
+    // factor between gives the same client area, or one that is no whole number of logical
+    // pixels. The sizes change only where a length takes one device pixel more.
+    auto whole = [ratio](double pixels) {
+      const double logical = std::round(pixels / ratio);
+      for (double n : {logical - 1, logical, logical + 1}) {
+        if (std::floor(n * ratio + 0.5) == pixels)
+          return true;
+      }
+      return false;
+    };
+    QVERIFY(scale.value() <= factor + 1e-9);
+    for (int length : {422, 504}) {
+      for (double d = atFactor(length, scale.value()) + 1; d <= atFactor(length, factor); ++d) {
+        const double at = (2 * d - 1) / (2 * length);
+        if (atFactor(422, at) == device.width() && atFactor(504, at) == device.height())
+          continue;
+        QVERIFY2(!whole(atFactor(422, at)) || !whole(atFactor(504, at)),
+                 qPrintable(QStringLiteral("a factor of %1 gives whole logical pixels too, "
+                                           "%2 × %3, where %4 gives %5 × %6")
+                                .arg(at, 0, 'g', 10)
+                                .arg(atFactor(422, at))
+                                .arg(atFactor(504, at))
+                                .arg(scale.value(), 0, 'g', 10)
+                                .arg(device.width())
+                                .arg(device.height())));
+      }
+    }
 
     // The whole window lies inside the work area.
     QVERIFY2(available.contains(window_->frameGeometry()),
@@ -249,6 +288,130 @@ class Form1Test : public QObject {
     QVERIFY(expected1.contains(colours(covered(picture1()))));
     const QImage marks = testsupport::expectedMarks(QSize(320, 237), face(picture2()));
     QVERIFY(colours(marks).contains(colours(covered(picture2()))));
+  }
+
+  void nothingIsDrawnOutsideTheInnerAreas() {
+    clickColor();
+    QApplication::processEvents();
+    const QImage shown = window_->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // What the window must show outside the boxes' inner areas: its background, and around
+    // each inner area a frame of the same style at the same place. (Where a device pixel lies
+    // half in the inner area, the box shows its face colour, which is the background's in the
+    // default palette.)
+    QWidget reference;
+    reference.setPalette(window_->palette());
+    reference.resize(window_->size());
+    for (PictureBoxWidget* box : {&picture1(), &picture2()}) {
+      auto* frame = new QFrame(&reference);
+      frame->setFrameStyle(box->frameStyle());
+      frame->setPalette(box->palette());
+      frame->setGeometry(box->geometry());
+      frame->setAutoFillBackground(true);
+    }
+    const QImage expected = reference.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(expected.size(), shown.size());
+    if (qEnvironmentVariableIsSet("DEBUG_DUMP")) {
+      shown.save("/tmp/qs-shown.png");
+      expected.save("/tmp/qs-expected.png");
+    }
+    // In device pixels: those whose centres lie inside an inner area, and the button's.
+    const double ratio = window_->devicePixelRatioF();
+    auto device = [ratio](const QRect& r) {
+      auto first = [ratio](int logical) { return int(std::ceil(logical * ratio - 0.5)); };
+      return QRect(QPoint(first(r.left()), first(r.top())),
+                   QPoint(first(r.right() + 1) - 1, first(r.bottom() + 1) - 1));
+    };
+    const QRect inner1 = device(picture1().contentsRect().translated(picture1().pos()));
+    const QRect inner2 = device(picture2().contentsRect().translated(picture2().pos()));
+    const QRect button = device(color().geometry()).adjusted(-1, -1, 1, 1);
+    int outside = 0;
+    QPoint firstAt;
+    for (int y = 0; y < shown.height(); ++y) {
+      for (int x = 0; x < shown.width(); ++x) {
+        const QPoint p(x, y);
+        if (inner1.contains(p) || inner2.contains(p) || button.contains(p))
+          continue;
+        if (shown.pixel(p) != expected.pixel(p) && outside++ == 0)
+          firstAt = p;
+      }
+    }
+    QVERIFY2(outside == 0, qPrintable(QStringLiteral("%1 device pixels differ outside the inner "
+                                                     "areas, the first at (%2, %3)")
+                                          .arg(outside)
+                                          .arg(firstAt.x())
+                                          .arg(firstAt.y())));
+    // And the pictures themselves are whole inside: every pixel of each is shown by at least
+    // one device pixel of its inner area.
+    QVERIFY(forms::unscaled(inner1.width() - 1, window_->scale()) >= 319);
+    QVERIFY(forms::unscaled(inner1.height() - 1, window_->scale()) >= 239);
+    QVERIFY(forms::unscaled(inner2.width() - 1, window_->scale()) >= 319);
+    QVERIFY(forms::unscaled(inner2.height() - 1, window_->scale()) >= 236);
+  }
+
+  void theWholeCaptionIsShownInsideTheButton() {
+    // The caption's ink: what the button shows with its caption and not without it.
+    QPushButton& button = color();
+    const QString caption = button.text();
+    const QImage with = button.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    button.setText(QString());
+    const QImage without = button.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    button.setText(caption);
+    QCOMPARE(with.size(), without.size());
+    QRect ink;
+    for (int y = 0; y < with.height(); ++y) {
+      for (int x = 0; x < with.width(); ++x) {
+        if (with.pixel(x, y) != without.pixel(x, y))
+          ink |= QRect(x, y, 1, 1);
+      }
+    }
+    QVERIFY(!ink.isEmpty());
+    // The font is the application's at the DPI that the factor stands for: its size in device
+    // pixels grows with the factor, not with the screen's ratio.
+    const double ratio = window_->devicePixelRatioF();
+    const double times = window_->scale().value() / ratio;
+    QFont expected = QApplication::font();
+    if (expected.pointSizeF() > 0) {
+      expected.setPointSizeF(expected.pointSizeF() * times);
+      QVERIFY(std::abs(button.font().pointSizeF() - expected.pointSizeF()) < 0.01);
+    } else {
+      QCOMPARE(button.font().pixelSize(), int(std::lround(expected.pixelSize() * times)));
+      expected.setPixelSize(button.font().pixelSize());
+    }
+    // The ink lies inside the button, clear of its edge, and is as wide as the caption in
+    // that font: nothing of it is cut off.
+    const QRect inside = QRect(QPoint(0, 0), with.size()).adjusted(2, 2, -2, -2);
+    QVERIFY2(inside.contains(ink), qPrintable(QStringLiteral("ink at %1,%2 %3x%4 in %5x%6")
+                                                  .arg(ink.x())
+                                                  .arg(ink.y())
+                                                  .arg(ink.width())
+                                                  .arg(ink.height())
+                                                  .arg(with.width())
+                                                  .arg(with.height())));
+    // The caption in that font, drawn here at the screen's ratio on a plain image.
+    QImage alone(with.size() * 2, QImage::Format_RGB32);
+    alone.setDevicePixelRatio(ratio);
+    alone.fill(Qt::white);
+    {
+      QPainter painter(&alone);
+      painter.setFont(expected);
+      painter.setPen(Qt::black);
+      painter.drawText(QRectF(QPointF(0, 0), alone.deviceIndependentSize()), Qt::AlignCenter,
+                       caption);
+    }
+    int inkLeft = alone.width(), inkRight = -1;
+    for (int y = 0; y < alone.height(); ++y) {
+      for (int x = 0; x < alone.width(); ++x) {
+        if (alone.pixel(x, y) != QColor(Qt::white).rgb()) {
+          inkLeft = std::min(inkLeft, x);
+          inkRight = std::max(inkRight, x);
+        }
+      }
+    }
+    const int width = inkRight - inkLeft + 1;
+    QVERIFY2(std::abs(ink.width() - width) <= 2,
+             qPrintable(QStringLiteral("the caption's ink is %1 device pixels wide, %2 expected")
+                            .arg(ink.width())
+                            .arg(width)));
   }
 
   void controlsSitAtTheirRectangles_data() {
@@ -339,7 +502,10 @@ class Form1Test : public QObject {
                               .translated(2, 2);
     if (window_->scale() == forms::Scale::ofRatio(ratio))
       QCOMPARE(changed, QRect(2 + 1, 2 + 1, 319, 235));  // The description's own pixels.
-    QCOMPARE(log1.regions.size(), 0);
+    // Picture1 repaints only its frame, where the focus left it.
+    QCOMPARE(log1.regions.size(), 1);
+    QCOMPARE(log1.regions[0], QRegion(picture1().rect()) - QRegion(picture1().contentsRect()));
+    log1.regions.clear();
     QCOMPARE(log2.regions, QList<QRegion>{QRegion(changed)});
 
     log2.regions.clear();
@@ -350,25 +516,176 @@ class Form1Test : public QObject {
     verifyResultShown();
   }
 
-  void movingTheFocusRepaintsNoPictureBox() {
+  void movingTheFocusRepaintsOnlyTheFrames() {
     clickColor();
     QApplication::processEvents();
-    // The boxes look the same with the focus and without it, so there is nothing to repaint.
-    // Rendering paints the box afresh, as a repaint would.
-    const QImage shown1 = rendered(picture1()), shown2 = rendered(picture2());
+    // A box marks the focus inside its frame, so a change of focus repaints the frame of the box
+    // that gets or loses it, and nothing of its inner area. Rendering paints the box afresh, as
+    // a repaint would.
+    auto innerArea = [](PictureBoxWidget& box) { return rendered(box).copy(box.contentsRect()); };
+    const QImage shown1 = innerArea(picture1()), shown2 = innerArea(picture2());
     PaintLog log1(picture1()), log2(picture2());
     QWidget* order[] = {&picture2(), &picture1(), &color(), &picture2(), &picture1()};
     for (QWidget* next : order) {
       next->setFocus(Qt::TabFocusReason);
       QApplication::processEvents();
       QCOMPARE(QApplication::focusWidget(), next);
-      QCOMPARE(log1.regions.size(), 0);
-      QCOMPARE(log2.regions.size(), 0);
-      QCOMPARE(rendered(picture1()), shown1);
-      QCOMPARE(rendered(picture2()), shown2);
+      for (const QRegion& region : log1.regions)
+        QVERIFY(!region.intersects(picture1().contentsRect()));
+      for (const QRegion& region : log2.regions)
+        QVERIFY(!region.intersects(picture2().contentsRect()));
+      QCOMPARE(innerArea(picture1()), shown1);
+      QCOMPARE(innerArea(picture2()), shown2);
       log1.regions.clear();
       log2.regions.clear();
     }
+  }
+
+  void theFocusShowsInsideTheFrameAndNowhereElse_data() {
+    QTest::addColumn<QString>("box");
+    QTest::newRow("Picture1") << "Picture1";
+    QTest::newRow("Picture2") << "Picture2";
+  }
+  void theFocusShowsInsideTheFrameAndNowhereElse() {
+    QFETCH(QString, box);
+    clickColor();
+    PictureBoxWidget& focused = window_->pictureBox(box.toStdString());
+    auto grabbed = [this] {
+      QApplication::processEvents();
+      return window_->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    color().setFocus(Qt::TabFocusReason);
+    const QImage without = grabbed();
+    focused.setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), &focused);
+    const QImage with = grabbed();
+    QCOMPARE(with.size(), without.size());
+    // The device pixels of the frame: those of the box that are not of its inner area.
+    const double ratio = window_->devicePixelRatioF();
+    auto device = [ratio](const QRect& r) {
+      auto first = [ratio](int logical) { return int(std::ceil(logical * ratio - 0.5)); };
+      return QRect(QPoint(first(r.left()), first(r.top())),
+                   QPoint(first(r.right() + 1) - 1, first(r.bottom() + 1) - 1));
+    };
+    const QRect outer = device(focused.geometry());
+    const QRect inner = device(focused.contentsRect().translated(focused.pos()));
+    int inFrame = 0, elsewhere = 0;
+    for (int y = 0; y < with.height(); ++y) {
+      for (int x = 0; x < with.width(); ++x) {
+        if (with.pixel(x, y) == without.pixel(x, y))
+          continue;
+        const QPoint p(x, y);
+        if (outer.contains(p) && !inner.contains(p))
+          ++inFrame;
+        else
+          ++elsewhere;
+      }
+    }
+    QCOMPARE(elsewhere, 0);
+    // All the way round: at least one device pixel of each ring of a logical pixel.
+    QVERIFY2(
+        inFrame >= (2 * (focused.width() + focused.height()) - 12) * int(std::floor(ratio)),
+        qPrintable(QStringLiteral("%1 device pixels of the frame show the focus").arg(inFrame)));
+  }
+
+  void marksStandOutInEveryTheme_data() {
+    QTest::addColumn<QPalette>("palette");
+    QTest::addColumn<bool>("asBefore");  // Every pixel as in the default palette.
+    QTest::newRow("default") << QApplication::palette() << true;
+    // Dark, as a desktop's dark theme sets it.
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
+    dark.setColor(QPalette::Text, Qt::white);
+    dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    dark.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+    dark.setColor(QPalette::HighlightedText, Qt::black);
+    QTest::newRow("dark") << dark << false;
+    // High contrast: white on black, with a yellow highlight.
+    QPalette high(Qt::white, Qt::black, Qt::white, Qt::white, Qt::white, Qt::white, Qt::white,
+                  Qt::black, Qt::black);
+    high.setColor(QPalette::Highlight, Qt::yellow);
+    high.setColor(QPalette::HighlightedText, Qt::black);
+    high.setColor(QPalette::ButtonText, Qt::white);
+    QTest::newRow("high contrast") << high << false;
+  }
+  void marksStandOutInEveryTheme() {
+    QFETCH(QPalette, palette);
+    QFETCH(bool, asBefore);
+    const QPalette before = QApplication::palette();
+    const auto restore = qScopeGuard([&] {
+      window_.reset();
+      QApplication::setPalette(before);
+    });
+    window_.reset();
+    QApplication::setPalette(palette);
+    form_ = std::make_unique<Form1>();
+    window_ = std::make_unique<FormWindow>(*form_);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    clickColor();
+    QCOMPARE(window_->windowTitle(), QString(kResult));
+    if (asBefore) {
+      verifyResultShown();
+      QCOMPARE(PictureBoxWidget::canvas(palette), palette.color(QPalette::Button));
+    }
+    // Each black mark and each pixel of the red box against every pixel beside it that is
+    // neither, measured on the screen.
+    auto luminance = [](QRgb c) {
+      auto linear = [](int v) {
+        const double x = v / 255.0;
+        return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+      };
+      return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
+    };
+    auto contrast = [&](QRgb a, QRgb b) {
+      const double la = luminance(a), lb = luminance(b);
+      return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    // Which device pixels are marks, known from where the run draws them, not from their
+    // colour: in a theme whose face is black a mark could not be told from it.
+    const QImage area = covered(picture2());
+    const QImage drawnMarks = testsupport::expectedMarks(QSize(320, 237), Qt::magenta);
+    const forms::Scale scale = window_->scale();
+    auto mark = [&](QPoint device) {
+      const int x = int(forms::unscaled(device.x(), scale));
+      const int y = int(forms::unscaled(device.y(), scale));
+      if (x >= drawnMarks.width() || y >= drawnMarks.height())
+        return false;
+      const QRgb c = drawnMarks.pixel(x, y) & 0xFFFFFF;
+      return c == 0x000000 || c == 0xFF0000;
+    };
+    double least = 21;
+    int marks = 0;
+    for (int y = 0; y < area.height(); ++y) {
+      for (int x = 0; x < area.width(); ++x) {
+        if (!mark(QPoint(x, y)))
+          continue;
+        ++marks;
+        for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+          const QPoint n = QPoint(x, y) + d;
+          if (area.rect().contains(n) && !mark(n))
+            least = std::min(least, contrast(area.pixel(x, y), area.pixel(n)));
+        }
+      }
+    }
+    QVERIFY(marks > 317);
+    QVERIFY2(least >= 3.0, qPrintable(QStringLiteral("a mark stands out by only %1:1").arg(least)));
+    // The button's caption follows the theme: its ink has the palette's button text colour.
+    const QImage button = color().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QColor text = palette.color(QPalette::ButtonText);
+    bool inked = false;
+    for (int y = 0; y < button.height() && !inked; ++y) {
+      for (int x = 0; x < button.width() && !inked; ++x) {
+        const QColor c = button.pixelColor(x, y);
+        inked = std::abs(c.red() - text.red()) + std::abs(c.green() - text.green()) +
+                    std::abs(c.blue() - text.blue()) <
+                24;
+      }
+    }
+    QVERIFY(inked);
   }
 
   void drawingSurvivesARepaint() {
@@ -385,13 +702,13 @@ class Form1Test : public QObject {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("role");
     QTest::newRow("window") << "Form1"
-                            << "Form1" << -1;
+                            << "Form1" << int(QAccessible::Window);
     QTest::newRow("Picture1") << "Picture1"
-                              << "Picture" << -1;
+                              << "Picture" << int(QAccessible::Graphic);
     QTest::newRow("color") << "color"
                            << "Fine color" << int(QAccessible::Button);
     QTest::newRow("Picture2") << "Picture2"
-                              << "Result" << -1;
+                              << "Result" << int(QAccessible::Graphic);
   }
   void controlsTellAScreenReaderWhatTheyAre() {
     QFETCH(QString, control);
@@ -402,8 +719,7 @@ class Form1Test : public QObject {
     QVERIFY(accessible != nullptr);
     QCOMPARE(accessible->text(QAccessible::Name), name);
     QVERIFY(accessible->text(QAccessible::Description).size() > 20);
-    if (role >= 0)
-      QCOMPARE(int(accessible->role()), role);
+    QCOMPARE(int(accessible->role()), role);
     QVERIFY(accessible->state().focusable || control == "Form1");
   }
 

@@ -1,6 +1,7 @@
-#include "forms/fpcheck.h"
+#include "forms/fpcheck_by_flags.h"
 
 #include <cfenv>
+#include <cstddef>
 
 #include "forms/convert.h"
 #include "forms/errors.h"
@@ -70,19 +71,34 @@ bool faultRaised() {
 }  // namespace
 
 // The arithmetic sits between a volatile load and a volatile store, and the flag accesses are
-// ordered with volatile accesses, so the compiler can neither fold the subtraction at compile
-// time nor move it out from between the clearing and the testing of the flags. This file is
+// ordered with volatile accesses, so the compiler can neither fold the subtractions at compile
+// time nor move them out from between the clearing and the testing of the flags. This file is
 // also built with strict floating-point semantics (see forms/CMakeLists.txt).
-Long boundBelow(Single dimension) {
-  volatile Single loaded = dimension;
+bool boundDifferencesByFlags(std::span<const Single> dimensions, std::span<double> differences) {
   clearFlags();
-  volatile double difference = static_cast<double>(loaded) - 1.0;
+  for (std::size_t i = 0; i < dimensions.size(); ++i) {
+    const volatile Single& loaded = dimensions[i];
+    volatile double difference = static_cast<double>(loaded) - 1.0;
+    differences[i] = difference;
+  }
   const bool fault = faultRaised();
   clearFlags();
-  if (fault) {
+  return fault;
+}
+
+detail::BoundDifference boundDifferenceByFlags(Single dimension) {
+  const Single dimensions[] = {dimension};
+  double differences[1];
+  const bool fault = boundDifferencesByFlags(dimensions, differences);
+  return {fault, differences[0]};
+}
+
+Long boundBelowByFlags(Single dimension) {
+  const detail::BoundDifference bound = boundDifferenceByFlags(dimension);
+  if (bound.fault) {
     raiseFloatingPoint();
   }
-  return toLong(difference);
+  return toLong(bound.difference);
 }
 
 }  // namespace forms
