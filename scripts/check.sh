@@ -20,75 +20,101 @@
 #  8. runs the whole suite on the release build, the end-to-end tests on X11 and in Weston
 #     (Wayland only, and Wayland with XWayland) among it.
 # Every build treats warnings as errors. A test that is skipped or does not run fails the check.
-# Builds and tests use as many jobs as the check has cores (nproc); each stage says how long
-# it took, and the end lists them all.
+# Builds and tests use as many jobs as the check has cores (nproc). Every stage runs, even when
+# an earlier one failed, and each stops at its own first failed command; each says how long it
+# took, and the end gives a table of the stages with their results and times. The check fails
+# with the exit code of the first stage that failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc)
 export CMAKE_BUILD_PARALLEL_LEVEL=$jobs
 
-# Each stage begins with its name; when it ends, it says how long it took.
-stage_name=""
-stage_started=$SECONDS
-stage_times=()
-stage_end() {
-  [ -n "$stage_name" ] || return 0
-  local took=$((SECONDS - stage_started))
-  echo "== $stage_name: $took s"
-  stage_times+=("$(printf '%6d s  %s' "$took" "$stage_name")")
-  stage_name=""
-}
+# The stages, each a function that runs in a shell of its own with the options above, so that
+# a failed command ends its stage and no other.
+stage_rows=()
+first_failure=0
 stage() {
-  stage_end
-  stage_name=$1
-  stage_started=$SECONDS
-  echo "== $stage_name"
+  local name=$1 function=$2 started=$SECONDS status=0
+  echo "== $name"
+  set +e
+  (
+    set -e
+    "$function"
+  )
+  status=$?
+  set -e
+  local took=$((SECONDS - started)) result=passed
+  if [ "$status" -ne 0 ]; then
+    result="failed ($status)"
+    [ "$first_failure" -ne 0 ] || first_failure=$status
+  fi
+  echo "== $name: $result, $took s"
+  stage_rows+=("$(printf '%-24s %-12s %6d s' "$name" "$result" "$took")")
 }
-stage_summary() {
-  local status=$?
-  stage_end
-  echo "== the check took $SECONDS s on $jobs cores$([ "$status" -eq 0 ] || echo ", and failed"):"
-  printf '%s\n' "${stage_times[@]}"
+
+packages() {
+  bash scripts/install-deps.sh
 }
-trap stage_summary EXIT
 
-stage "packages"
-bash scripts/install-deps.sh
+formatting() {
+  git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+  bash scripts/check-layout.sh
+}
 
-stage "formatting"
-git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
-bash scripts/check-layout.sh
+sanitizers() {
+  cmake --preset asan
+  cmake --build --preset asan
+  bash scripts/ctest.sh --preset asan -j "$jobs"
+}
 
-stage "sanitizers"
-cmake --preset asan
-cmake --build --preset asan
-bash scripts/ctest.sh --preset asan -j "$jobs"
+null_realisation() {
+  env -u DISPLAY -u WAYLAND_DISPLAY cmake --preset null
+  env -u DISPLAY -u WAYLAND_DISPLAY cmake --build --preset null
+  env -u DISPLAY -u WAYLAND_DISPLAY bash scripts/ctest.sh --preset null -j "$jobs"
+  bash scripts/test-realisation-template.sh
+}
 
-stage "null realisation"
-env -u DISPLAY -u WAYLAND_DISPLAY cmake --preset null
-env -u DISPLAY -u WAYLAND_DISPLAY cmake --build --preset null
-env -u DISPLAY -u WAYLAND_DISPLAY bash scripts/ctest.sh --preset null -j "$jobs"
-bash scripts/test-realisation-template.sh
+fuzzer() {
+  bash scripts/fuzz.sh
+}
 
-stage "fuzzer"
-bash scripts/fuzz.sh
+release_and_package() {
+  cmake --preset release
+  cmake --build --preset release
+  bash scripts/test-package.sh
+  bash scripts/check-reproducible.sh
+}
 
-stage "release and package"
-cmake --preset release
-cmake --build --preset release
-bash scripts/test-package.sh
-bash scripts/check-reproducible.sh
+windows() {
+  FINE_COLOR_LINUX_BUILD="$PWD/build/release" bash scripts/test-windows.sh
+  FINE_COLOR_LINUX_BUILD="$PWD/build/release" bash scripts/test-windows-package.sh
+}
 
-stage "windows"
-FINE_COLOR_LINUX_BUILD="$PWD/build/release" bash scripts/test-windows.sh
-FINE_COLOR_LINUX_BUILD="$PWD/build/release" bash scripts/test-windows-package.sh
+web() {
+  bash scripts/test-web.sh
+}
 
-stage "web"
-bash scripts/test-web.sh
+benchmarks() {
+  bash scripts/bench.sh --smoke
+}
 
-stage "benchmarks, once each"
-bash scripts/bench.sh --smoke
+release_tests() {
+  bash scripts/ctest.sh --preset release -j "$jobs"
+}
 
-stage "release tests"
-bash scripts/ctest.sh --preset release -j "$jobs"
+stage "packages" packages
+stage "formatting" formatting
+stage "sanitizers" sanitizers
+stage "null realisation" null_realisation
+stage "fuzzer" fuzzer
+stage "release and package" release_and_package
+stage "windows" windows
+stage "web" web
+stage "benchmarks, once each" benchmarks
+stage "release tests" release_tests
+
+echo "== the check took $SECONDS s on $jobs cores$([ "$first_failure" -eq 0 ] || echo ", and failed"):"
+printf '%-24s %-12s %8s\n' "stage" "result" "time"
+printf '%s\n' "${stage_rows[@]}"
+exit "$first_failure"

@@ -87,6 +87,8 @@ wine_prefix_start() {
   mkfifo "$wine_prefix_dir/keeper"
   wine cmd <"$wine_prefix_dir/keeper" >"$wine_prefix_dir/keeper.log" 2>&1 &
   exec {wine_prefix_keeper}>"$wine_prefix_dir/keeper"
+  # Tells the tests' fixture (scripts/wine-session.sh) that this prefix is open and kept so.
+  export FINE_COLOR_WINE_SESSION_OPEN=$WINEPREFIX
   echo "wine-prefix: $WINEPREFIX ready in $((SECONDS - started)) s ($(du -sh "$WINEPREFIX" | cut -f1))"
 }
 
@@ -99,4 +101,5 @@ wine_prefix_stop() {
   fi
   rm -rf "$wine_prefix_dir"
   wine_prefix_dir=""
+  unset FINE_COLOR_WINE_SESSION_OPEN
 }

@@ -24,8 +24,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # give the same bytes, and so do the installer and the archive that hold it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
 
-# CTest, and GoogleTest's test discovery, run the test programs under Wine.
+# CTest, and GoogleTest's test discovery, run the test programs under Wine, in the Wine session
+# of the tests, through the script that the realisation of the build writes into the build
+# folder.
 find_program(FINE_COLOR_WINE wine)
 if(FINE_COLOR_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${FINE_COLOR_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/in-wine-session)
 endif()

@@ -28,8 +28,12 @@ void checkLimit(const ResourceLimit& limit, std::uint64_t current) {
                                          limit.unitName);
 }
 
+std::span<const ResourceLimit> resourceLimits() {
+  return kLimits;
+}
+
 void checkResourceLimits() {
-  for (const ResourceLimit& limit : kLimits) {
+  for (const ResourceLimit& limit : resourceLimits()) {
     rlimit current{};
     if (getrlimit(limit.resource, &current) == 0)
       checkLimit(limit, current.rlim_cur);

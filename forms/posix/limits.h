@@ -5,6 +5,7 @@
 // display, so the program says which limit is too low instead.
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace forms::posix {
@@ -23,8 +24,11 @@ struct ResourceLimit {
 // program needs. Raises a StartError with kExitCannotStart that names the limit otherwise.
 void checkLimit(const ResourceLimit& limit, std::uint64_t current);
 
-// Checks the limits on open files, on the stack and on the address space as this process has
-// them.
+// The limits that the start checks, with the least that it needs of each: open files, the
+// stack and the address space, in that order.
+std::span<const ResourceLimit> resourceLimits();
+
+// Checks the limits of resourceLimits() as this process has them.
 void checkResourceLimits();
 
 }  // namespace forms::posix

@@ -125,6 +125,11 @@ bool wholeNumber(std::string_view text) {
 
 }  // namespace
 
+void checkScreenDepth(int bitsPerPixel) {
+  if (bitsPerPixel < kFewestBitsPerPixel)
+    throw StartError(kExitCannotStart, "needs a display of 15 or more bits per pixel");
+}
+
 std::vector<std::string> availablePlatforms() {
   std::vector<std::string> keys;
   addPlatformsIn(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"),

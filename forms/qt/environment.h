@@ -15,6 +15,13 @@ namespace forms::qt {
 // The range of the window's scale, whatever sets it, is that of every realisation:
 // kSmallestScale to kLargestScale (forms/scaling.h).
 
+// The fewest bits per pixel with which the picture boxes show their colours.
+inline constexpr int kFewestBitsPerPixel = 15;
+
+// Checks the depth of the screen that the window opens on, in bits per pixel. Raises a
+// StartError with kExitCannotStart below kFewestBitsPerPixel.
+void checkScreenDepth(int bitsPerPixel);
+
 // The keys of the platform plugins that the toolkit can load, in lower case, sorted and without
 // repeats. They are read from the plugins' metadata without loading the plugins, in the
 // toolkit's plugin folder, in the folders of QT_PLUGIN_PATH and in QT_QPA_PLATFORM_PLUGIN_PATH.

@@ -38,9 +38,6 @@ constexpr std::string_view kEnvironmentHelp =
     "  WAYLAND_DISPLAY  The Wayland display to show the window on where DISPLAY is\n"
     "                   not set (with the package qt6-wayland).\n";
 
-// The fewest bits per pixel with which the picture boxes show their colours.
-constexpr int kFewestBitsPerPixel = 15;
-
 // Checks that there is a screen, and that no screen scales the window beyond what can be
 // painted: the window may be moved to any of them.
 void checkScreens() {
@@ -63,8 +60,8 @@ void checkScreens() {
 // Checks that the screen that the window opens on shows its colours.
 void checkWindowScreen(const QWidget& window) {
   const QScreen* screen = window.screen();
-  if (screen != nullptr && screen->depth() < kFewestBitsPerPixel)
-    throw StartError(kExitCannotStart, "needs a display of 15 or more bits per pixel");
+  if (screen != nullptr)
+    checkScreenDepth(screen->depth());
 }
 
 // The application object, made once the environment has been checked. The start watchdog

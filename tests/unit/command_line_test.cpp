@@ -180,4 +180,66 @@ TEST(OneLine, JoinsTheLinesOfAMessageAndCleansIt) {
     EXPECT_EQ(forms::oneLine(c.in), c.out) << c.in;
 }
 
+// Options a letter or a dash beside the two that are understood are errors with exit code 2,
+// each in its whole line; so is anything after the one that is understood.
+TEST(CommandLine, OptionsBesideTheUnderstoodOnesAreRefusedInWholeLines) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string error;
+  } cases[] = {
+      {{"--versio"}, "fine-color: unknown option '--versio' (try 'fine-color --help')"},
+      {{"--versions"}, "fine-color: unknown option '--versions' (try 'fine-color --help')"},
+      {{"-version"}, "fine-color: unknown option '-version' (try 'fine-color --help')"},
+      {{"-v"}, "fine-color: unknown option '-v' (try 'fine-color --help')"},
+      {{"--HELP"}, "fine-color: unknown option '--HELP' (try 'fine-color --help')"},
+      {{"-help"}, "fine-color: unknown option '-help' (try 'fine-color --help')"},
+      {{"---help"}, "fine-color: unknown option '---help' (try 'fine-color --help')"},
+      {{"--h"}, "fine-color: unknown option '--h' (try 'fine-color --help')"},
+      {{"-H"}, "fine-color: unknown option '-H' (try 'fine-color --help')"},
+      {{"-hh"}, "fine-color: unknown option '-hh' (try 'fine-color --help')"},
+      {{"--"}, "fine-color: unknown option '--' (try 'fine-color --help')"},
+      {{"-h", "x"},
+       "fine-color: takes nothing after -h, but was given 'x' (try 'fine-color --help')"},
+      {{"--help", "--version"},
+       "fine-color: takes nothing after --help, but was given '--version' (try 'fine-color "
+       "--help')"},
+      {{"--version", ""},
+       "fine-color: takes nothing after --version, but was given '' (try 'fine-color --help')"},
+      {{""}, "fine-color: takes no arguments, but was given '' (try 'fine-color --help')"},
+  };
+  for (const auto& c : cases) {
+    const CommandLine result = forms::parseCommandLine(Form1::project(), c.arguments, "Env.\n");
+    EXPECT_EQ(result.action, CommandLine::Action::Exit) << c.error;
+    EXPECT_EQ(result.exitCode, 2) << c.error;
+    EXPECT_EQ(result.output, "") << c.error;
+    EXPECT_EQ(result.error, c.error);
+  }
+}
+
+// The help and the version, each whole, and the same help for -h as for --help.
+TEST(CommandLine, HelpAndVersionAreSaidWhole) {
+  const std::string help = "Usage: fine-color [--help] [--version]\n\n" +
+                           std::string(Form1::project().summary) +
+                           "\n\n"
+                           "Options:\n"
+                           "  -h, --help  Shows this help and exits.\n"
+                           "  --version   Shows the version and exits.\n"
+                           "\n"
+                           "It takes no other arguments.\n"
+                           "\n"
+                           "Env.\n";
+  for (const char* option : {"--help", "-h"}) {
+    const CommandLine result =
+        forms::parseCommandLine(Form1::project(), std::vector<std::string>{option}, "Env.\n");
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.output, help) << option;
+    EXPECT_EQ(result.error, "") << option;
+  }
+  const CommandLine version =
+      forms::parseCommandLine(Form1::project(), std::vector<std::string>{"--version"}, "Env.\n");
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.output, "fine-color 1.00\n");
+  EXPECT_EQ(version.error, "");
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QThread>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 
@@ -22,6 +23,7 @@
 #include "forms/qt/tests/support/process.h"
 #include "forms/qt/tests/support/x_session.h"
 #include "forms/scaling.h"
+#include "forms/watchdog.h"
 
 namespace {
 
@@ -34,6 +36,46 @@ const char* const kResult = testsupport::kResultTitle;
 
 // The client area's place on the screen.
 const QPoint kClient(122, 46);
+
+// What a start says that cannot make the start watchdog's thread.
+const char* const kNoThread =
+    "fine-color: cannot make a thread (Resource temporarily unavailable); the limit on "
+    "processes (ulimit -u) may leave no room for one\n";
+
+// How long a start may take before the test gives up on its window. The program shows its
+// window or ends itself, with the start watchdog's line, within the watchdog's bound, however
+// busy the machine; the test waits for that and for the watchdog's line to arrive, and never
+// gives up on a start that the program may still finish.
+constexpr int kStartTimeoutMs =
+    int(std::chrono::milliseconds(forms::StartWatchdog::kLongestStart).count()) + 15000;
+
+// The program's first visible window called Form1 on the display of `env`, as xdotool names
+// it, once it shows; empty if the program ended first or showed none within kStartTimeoutMs.
+QString waitForWindow(const QProcessEnvironment& env, QProcess& program) {
+  QString window;
+  waitFor(
+      [&] {
+        window =
+            testsupport::runProgram(env, "xdotool",
+                                    {"search", "--onlyvisible", "--pid",
+                                     QString::number(program.processId()), "--name", "^Form1$"})
+                .section('\n', 0, 0);
+        return !window.isEmpty() || program.state() == QProcess::NotRunning ||
+               program.waitForFinished(0);
+      },
+      kStartTimeoutMs);
+  return window;
+}
+
+// What the test says when the program shows no window: whether it ended, and how.
+QByteArray noWindow(QProcess& program) {
+  if (program.state() != QProcess::NotRunning)
+    return QByteArrayLiteral("no window, and the program still runs");
+  return "no window: the program ended with " + QByteArray::number(program.exitCode()) +
+         (program.processChannelMode() == QProcess::ForwardedChannels
+              ? QByteArray()
+              : ", saying: " + program.readAllStandardError());
+}
 
 // Watches a display for windows that are mapped on its root, from any client, with a window
 // manager or without one. A mark, a property set on the root, orders what it saw: everything
@@ -103,8 +145,8 @@ class EndToEndTest : public QObject {
 
  private:
   // The display the program runs on, with a window manager, a second one with 8 bits per
-  // pixel, too few for the program, without one, and a third whose first screen has 24 bits
-  // and whose second has 8.
+  // pixel, too few for the program, without one, and a third whose first screen has 24 bits,
+  // whose second has 8 and whose third has 15, the fewest that the program takes.
   testsupport::XSession x_, eightBitX_, mixedDepthX_;
   std::unique_ptr<QProcess> program_;
   MapWatch mapWatch_, eightBitMapWatch_;
@@ -125,12 +167,8 @@ class EndToEndTest : public QObject {
     program_->setProcessChannelMode(QProcess::ForwardedChannels);
     program_->start(qEnvironmentVariable("FINE_COLOR_BINARY"), {});
     QVERIFY2(program_->waitForStarted(kTimeoutMs), "the program does not start");
-    QVERIFY(waitFor([&] {
-      window_ = xdotool({"search", "--onlyvisible", "--pid", QString::number(program_->processId()),
-                         "--name", "^Form1$"})
-                    .section('\n', 0, 0);
-      return !window_.isEmpty();
-    }));
+    window_ = waitForWindow(env, *program_);
+    QVERIFY2(!window_.isEmpty(), noWindow(*program_).constData());
   }
 
   void startProgram() {
@@ -225,8 +263,8 @@ class EndToEndTest : public QObject {
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     failure = eightBitX_.start(QStringLiteral("1024x768x8"), false);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    failure =
-        mixedDepthX_.start(QStringLiteral("1024x768x24"), false, {QStringLiteral("800x600x8")});
+    failure = mixedDepthX_.start(QStringLiteral("1024x768x24"), false,
+                                 {QStringLiteral("800x600x8"), QStringLiteral("800x600x15")});
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QVERIFY2(mapWatch_.start(x_.environment()) && eightBitMapWatch_.start(eightBitX_.environment()),
              "xev does not watch the displays");
@@ -405,7 +443,8 @@ class EndToEndTest : public QObject {
     row("DISPLAY with a negative number", {}, {"DISPLAY=:-1"}, 1,
         notADisplay + "the display number is not a whole number from 0 to 2147483647\n");
     row("DISPLAY of a screen that is not there", {}, {"DISPLAY=$DISPLAY.5"}, 1,
-        "fine-color: cannot open a display (DISPLAY is '");
+        "fine-color: cannot open a display (DISPLAY is '$DISPLAY.5'; WAYLAND_DISPLAY is not "
+        "set)\n");
     row("no display and no runtime folder", {}, {"DISPLAY", "XDG_RUNTIME_DIR"}, 1,
         "fine-color: cannot open a display (DISPLAY is not set; WAYLAND_DISPLAY is not set)\n");
     row("DISPLAY of no server and no runtime folder", {}, {"DISPLAY=:987", "XDG_RUNTIME_DIR"}, 1,
@@ -415,7 +454,8 @@ class EndToEndTest : public QObject {
         "fine-color: cannot open a display (WAYLAND_SOCKET is '1')\n");
     row("WAYLAND_DISPLAY of an X server", {},
         {"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=/tmp/.X11-unix/X$DISPLAYNUMBER"}, 1,
-        "fine-color: cannot open a display (WAYLAND_DISPLAY is '/tmp/.X11-unix/X");
+        "fine-color: cannot open a display (WAYLAND_DISPLAY is "
+        "'/tmp/.X11-unix/X$DISPLAYNUMBER')\n");
     row("8 bits per pixel", {}, {}, 1, "fine-color: needs a display of 15 or more bits per pixel\n",
         true);
 
@@ -443,10 +483,11 @@ class EndToEndTest : public QObject {
                      " KiB, but the program needs at least 262144 KiB\n");
       }
       // One process for the user: no thread can be made.
-      shellRow("one process", processLimit(1), "fine-color: cannot make a thread (");
+      shellRow("one process", processLimit(1), kNoThread);
     }
 
-    // The toolkit's first fatal message, even a warning made fatal.
+    // The toolkit's first fatal message, even a warning made fatal. The end of this one lists
+    // the styles that are installed, which are the machine's.
     row("fatal warning", {}, {"QT_FATAL_WARNINGS=1", "QT_STYLE_OVERRIDE=bogus"}, 1,
         "fine-color: QApplication: invalid style override 'bogus' passed, ignoring it.");
   }
@@ -459,6 +500,9 @@ class EndToEndTest : public QObject {
     QFETCH(int, exitCode);
     QFETCH(QByteArray, line);
     QProcessEnvironment env = withChanges(eightBits ? eightBitX_ : x_, environment);
+    // In the line, as in the environment, $DISPLAYNUMBER and $DISPLAY are the session's.
+    const QString display = (eightBits ? eightBitX_ : x_).environment().value("DISPLAY");
+    line.replace("$DISPLAYNUMBER", display.mid(1).toUtf8()).replace("$DISPLAY", display.toUtf8());
     QStringList args;
     for (const QByteArray& a : arguments)
       args << QString::fromLocal8Bit(a);
@@ -509,13 +553,8 @@ class EndToEndTest : public QObject {
     program_->setProcessEnvironment(withChanges(x_, environment));
     startThroughShell(*program_, shell, {});
     QVERIFY2(program_->waitForStarted(kTimeoutMs), "the program does not start");
-    QVERIFY2(waitFor([&] {
-               window_ = x_.xdotool({"search", "--onlyvisible", "--pid",
-                                     QString::number(program_->processId()), "--name", "^Form1$"})
-                             .section('\n', 0, 0);
-               return !window_.isEmpty();
-             }),
-             "no window");
+    window_ = waitForWindow(x_.environment(), *program_);
+    QVERIFY2(!window_.isEmpty(), noWindow(*program_).constData());
     QVERIFY(
         waitFor([&] { return testsupport::showsPicture(screenshot(), kClient, forms::Scale()); }));
     click(kButtonCentre);
@@ -528,12 +567,14 @@ class EndToEndTest : public QObject {
   }
 
   // The depth that counts is that of the screen the window opens on: a display whose second
-  // screen has 8 bits per pixel shows the window on its first, and refuses it on its second.
+  // screen has 8 bits per pixel shows the window on its first, and refuses it on its second;
+  // its third, of 15 bits, the least, shows it.
   void theWindowsOwnScreenDecides_data() {
     QTest::addColumn<QString>("screen");
     QTest::addColumn<bool>("opens");
     QTest::newRow("first screen, 24 bits") << ".0" << true;
     QTest::newRow("second screen, 8 bits") << ".1" << false;
+    QTest::newRow("third screen, 15 bits") << ".2" << true;
   }
   void theWindowsOwnScreenDecides() {
     QFETCH(QString, screen);
@@ -551,15 +592,7 @@ class EndToEndTest : public QObject {
                QByteArray("fine-color: needs a display of 15 or more bits per pixel\n"));
       return;
     }
-    QString window;
-    QVERIFY2(waitFor([&] {
-               window =
-                   testsupport::runProgram(env, "xdotool",
-                                           {"search", "--onlyvisible", "--pid",
-                                            QString::number(p.processId()), "--name", "^Form1$"});
-               return !window.isEmpty();
-             }),
-             "no window on the first screen");
+    QVERIFY2(!waitForWindow(env, p).isEmpty(), noWindow(p).constData());
     p.terminate();
     QVERIFY(p.waitForFinished(kTimeoutMs));
     QCOMPARE(p.readAllStandardError(), QByteArray());
@@ -579,8 +612,7 @@ class EndToEndTest : public QObject {
     const QByteArray error = p.readAllStandardError();
     QVERIFY2(error == "fine-color: the window did not show within 30 s; the start stopped while "
                       "building the window\n" ||
-                 (geteuid() != 0 && error.startsWith("fine-color: cannot make a thread (") &&
-                  error.count('\n') == 1),
+                 (geteuid() != 0 && error == kNoThread),
              error.constData());
   }
 
@@ -656,14 +688,8 @@ class EndToEndTest : public QObject {
     p.setProcessChannelMode(QProcess::ForwardedChannels);
     p.start(qEnvironmentVariable("FINE_COLOR_BINARY"), {});
     QVERIFY(p.waitForStarted(kTimeoutMs));
-    QString window;
-    QVERIFY2(waitFor([&] {
-               window = x.xdotool({"search", "--onlyvisible", "--pid",
-                                   QString::number(p.processId()), "--name", "^Form1$"})
-                            .section('\n', 0, 0);
-               return !window.isEmpty();
-             }),
-             "no window");
+    const QString window = waitForWindow(env, p);
+    QVERIFY2(!window.isEmpty(), noWindow(p).constData());
     // The rule's size, worked out from the screen and the frame that the window manager
     // draws: the factor that fits, and below it the largest that whole logical pixels give.
     const forms::Scale ratio = forms::Scale::ofRatio(factor.toDouble());

@@ -842,6 +842,14 @@ class Form1Test : public QObject {
     QCOMPARE(window_->windowTitle(), QString(kResult));
     QTRY_VERIFY(!window_->isVisible());
   }
+
+  // The caption that the button shows is its text, a field apart from the name that a screen
+  // reader hears.
+  void buttonShowsItsCaption() {
+    const auto* button = window_->findChild<QPushButton*>("color");
+    QVERIFY(button != nullptr);
+    QCOMPARE(button->text(), QStringLiteral("Fine color"));
+  }
 };
 
 QTEST_MAIN(Form1Test)

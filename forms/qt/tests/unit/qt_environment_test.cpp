@@ -3,11 +3,19 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <QByteArray>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -146,7 +154,11 @@ INSTANTIATE_TEST_SUITE_P(
         PlatformCase{"xcb;nonsense:x=1", "nonsense", false}, PlatformCase{"eglfs", "eglfs", false},
         PlatformCase{"vkkhrdisplay", "vkkhrdisplay", false},
         PlatformCase{"wayland;linuxfb", "linuxfb", false},
-        PlatformCase{"wayland-egl", "wayland-egl", false}, PlatformCase{"x\ny\x1b", "x?y?", false}),
+        PlatformCase{"wayland-egl", "wayland-egl", false}, PlatformCase{"x\ny\x1b", "x?y?", false},
+        // A letter beside the names that are supported.
+        PlatformCase{"xc", "xc", false}, PlatformCase{"xcbb", "xcbb", false},
+        PlatformCase{"waylan", "waylan", false}, PlatformCase{"offscreen2", "offscreen2", false},
+        PlatformCase{"minima", "minima", false}),
     nameOf<PlatformCase>);
 
 TEST(PlatformList, ThatNamesNoPluginIsAnError) {
@@ -233,9 +245,11 @@ INSTANTIATE_TEST_SUITE_P(
         VariableCase{":0.+1", kBadScreen.c_str()}, VariableCase{":-1", kBadDisplay.c_str()},
         VariableCase{":", kBadDisplay.c_str()}, VariableCase{":.0", kBadDisplay.c_str()},
         VariableCase{":x", kBadDisplay.c_str()}, VariableCase{":99999999999", kBadDisplay.c_str()},
-        VariableCase{":0 ", kBadDisplay.c_str()}, VariableCase{"0", kNoColon.c_str()},
-        VariableCase{"garbage", kNoColon.c_str()}, VariableCase{"bad\n\x1b[2J:0", kBadHost.c_str()},
-        VariableCase{"a host:0", kBadHost.c_str()}),
+        VariableCase{":2147483648", kBadDisplay.c_str()}, VariableCase{":0 ", kBadDisplay.c_str()},
+        VariableCase{"0", kNoColon.c_str()}, VariableCase{"garbage", kNoColon.c_str()},
+        VariableCase{"bad\n\x1b[2J:0", kBadHost.c_str()},
+        VariableCase{"a host:0", kBadHost.c_str()},
+        VariableCase{":2147483648", kBadDisplay.c_str()}),
     nameOf<VariableCase>);
 
 class ShellIntegrationTest : public testing::TestWithParam<VariableCase> {};
@@ -266,7 +280,17 @@ INSTANTIATE_TEST_SUITE_P(
         VariableCase{"xdg-shell;nonsense",
                      "QT_WAYLAND_SHELL_INTEGRATION names the shell 'nonsense', which this "
                      "program does not support (supported: xdg-shell)"},
-        VariableCase{";", "QT_WAYLAND_SHELL_INTEGRATION names no shell (supported: xdg-shell)"}),
+        VariableCase{";", "QT_WAYLAND_SHELL_INTEGRATION names no shell (supported: xdg-shell)"},
+        VariableCase{"xdg-shel",
+                     "QT_WAYLAND_SHELL_INTEGRATION names the shell 'xdg-shel', which "
+                     "this program does not support (supported: xdg-shell)"},
+        VariableCase{"xdg-shell-v6",
+                     "QT_WAYLAND_SHELL_INTEGRATION names the shell "
+                     "'xdg-shell-v6', which this program does not support "
+                     "(supported: xdg-shell)"},
+        VariableCase{"XDG-SHELL",
+                     "QT_WAYLAND_SHELL_INTEGRATION names the shell 'XDG-SHELL', "
+                     "which this program does not support (supported: xdg-shell)"}),
     nameOf<VariableCase>);
 
 class LoggingConfigurationTest : public testing::TestWithParam<VariableCase> {};
@@ -374,5 +398,285 @@ INSTANTIATE_TEST_SUITE_P(Values, FatalCountdownTest,
                                          CountdownCase{"+2", 2}, CountdownCase{"abc", 1},
                                          CountdownCase{"2x", 1}, CountdownCase{"99999999999", 1}),
                          nameOf<CountdownCase>);
+
+// Sets a variable of this process for as long as it lives, and puts back what was there.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name))
+      old_ = old;
+    if (value != nullptr)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+  ~ScopedVariable() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// The depth of the window's screen: 15 bits per pixel, the least, and more show the colours;
+// 14 and less are refused, with exit code 1, in the start's whole line.
+TEST(ScreenDepth, IsFifteenBitsOrMore) {
+  for (const int bits : {15, 16, 24, 30, 32})
+    EXPECT_FALSE(
+        failureWithCode([&] { forms::qt::checkScreenDepth(bits); }, forms::kExitCannotStart))
+        << bits;
+  for (const int bits : {14, 12, 8, 1, 0}) {
+    EXPECT_EQ(failureWithCode([&] { forms::qt::checkScreenDepth(bits); }, forms::kExitCannotStart),
+              "needs a display of 15 or more bits per pixel")
+        << bits;
+  }
+}
+
+// Which display variables the start checks follows the platforms that will be tried, in their
+// order: DISPLAY wherever X11 is tried, WAYLAND_SOCKET only where Wayland is tried before X11
+// or without it.
+struct PlatformOrderCase {
+  const char* value;  // QT_QPA_PLATFORM.
+  bool checksDisplay;
+  bool checksWaylandSocket;
+};
+
+void PrintTo(const PlatformOrderCase& c, std::ostream* os) {
+  printValue(c.value, os);
+}
+
+class DisplayCheckTest : public testing::TestWithParam<PlatformOrderCase> {};
+
+TEST_P(DisplayCheckTest, FollowsThePlatformsInTheirOrder) {
+  const PlatformOrderCase& c = GetParam();
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  const OpenFile readEnd(pipeEnds[0]), writeEnd(pipeEnds[1]);
+  const ScopedVariable platform("QT_QPA_PLATFORM", c.value);
+  const ScopedVariable display("WAYLAND_DISPLAY", nullptr);
+  auto check = [] {
+    return failureWithCode([] { forms::qt::checkDisplay(); }, forms::kExitCannotStart);
+  };
+  {
+    // A DISPLAY of the wrong form, and no WAYLAND_SOCKET.
+    const ScopedVariable x("DISPLAY", "garbage"), socket("WAYLAND_SOCKET", nullptr);
+    const auto message = check();
+    if (c.checksDisplay) {
+      EXPECT_EQ(message,
+                "DISPLAY is not an X display name of the form host:display.screen: it has no ':' "
+                "before the display number");
+    } else {
+      EXPECT_FALSE(message) << *message;
+    }
+  }
+  {
+    // A good DISPLAY, and a WAYLAND_SOCKET that names a pipe.
+    const std::string pipeNumber = writeEnd.number();
+    const ScopedVariable x("DISPLAY", ":0"), socket("WAYLAND_SOCKET", pipeNumber.c_str());
+    const auto message = check();
+    if (c.checksWaylandSocket) {
+      EXPECT_EQ(message, "cannot open a display (WAYLAND_DISPLAY is not set)");
+    } else {
+      EXPECT_FALSE(message) << *message;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, DisplayCheckTest,
+                         testing::Values(PlatformOrderCase{"xcb", true, false},
+                                         PlatformOrderCase{"XCB", true, false},
+                                         PlatformOrderCase{"xcb;wayland", true, false},
+                                         PlatformOrderCase{";xcb;wayland", true, false},
+                                         PlatformOrderCase{"xcb:nograb;wayland", true, false},
+                                         PlatformOrderCase{"wayland;xcb", true, true},
+                                         PlatformOrderCase{"wayland:opt;xcb", true, true},
+                                         PlatformOrderCase{"wayland", false, true},
+                                         PlatformOrderCase{"offscreen;wayland", false, true},
+                                         PlatformOrderCase{"offscreen", false, false},
+                                         PlatformOrderCase{"minimal", false, false}),
+                         nameOf<PlatformOrderCase>);
+
+// Without XDG_RUNTIME_DIR, the start gives it the toolkit's fallback, the temporary folder's
+// "runtime-" and the user's name, made for the user alone; a folder of that name is used only
+// if it is a folder, not a link, the user's own, and closed to everyone else.
+class RuntimeDirectoryTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(temp_.isValid());
+    const passwd* user = getpwuid(geteuid());
+    ASSERT_NE(user, nullptr);
+    folder_ = temp_.path().toStdString() + "/runtime-" + user->pw_name;
+  }
+  // XDG_RUNTIME_DIR after the start has provided it, or nothing.
+  std::optional<std::string> provided() {
+    const ScopedVariable temporary("TMPDIR", temp_.path().toUtf8().constData());
+    const ScopedVariable runtime("XDG_RUNTIME_DIR", nullptr);
+    forms::qt::provideRuntimeDirectory();
+    const char* value = std::getenv("XDG_RUNTIME_DIR");
+    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+  }
+  mode_t modeOf(const std::string& path) {
+    struct stat status {};
+    return lstat(path.c_str(), &status) == 0 ? status.st_mode : 0;
+  }
+
+  QTemporaryDir temp_;
+  std::string folder_;
+};
+
+TEST_F(RuntimeDirectoryTest, MakesTheFallbackForTheUserAlone) {
+  EXPECT_EQ(provided(), folder_);
+  EXPECT_TRUE(S_ISDIR(modeOf(folder_)));
+  EXPECT_EQ(modeOf(folder_) & 07777, mode_t(0700));
+}
+
+TEST_F(RuntimeDirectoryTest, UsesAFallbackThatIsTheUsersAlone) {
+  ASSERT_EQ(mkdir(folder_.c_str(), 0700), 0);
+  EXPECT_EQ(provided(), folder_);
+}
+
+TEST_F(RuntimeDirectoryTest, LeavesAFallbackThatOthersCanEnter) {
+  for (const mode_t mode : {0710, 0750, 0701, 0707, 0777, 01700}) {
+    rmdir(folder_.c_str());
+    ASSERT_EQ(mkdir(folder_.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(folder_.c_str(), mode), 0);
+    EXPECT_EQ(provided(), std::nullopt) << std::oct << mode;
+  }
+}
+
+TEST_F(RuntimeDirectoryTest, LeavesAFallbackThatIsALinkOrAFile) {
+  const std::string target = temp_.path().toStdString() + "/elsewhere";
+  ASSERT_EQ(mkdir(target.c_str(), 0700), 0);
+  ASSERT_EQ(symlink(target.c_str(), folder_.c_str()), 0);
+  EXPECT_EQ(provided(), std::nullopt);
+  ASSERT_EQ(unlink(folder_.c_str()), 0);
+  const OpenFile file(open(folder_.c_str(), O_CREAT | O_WRONLY, 0600));
+  EXPECT_EQ(provided(), std::nullopt);
+}
+
+TEST_F(RuntimeDirectoryTest, LeavesAVariableThatIsSet) {
+  const ScopedVariable runtime("XDG_RUNTIME_DIR", "/somewhere/else");
+  forms::qt::provideRuntimeDirectory();
+  EXPECT_STREQ(std::getenv("XDG_RUNTIME_DIR"), "/somewhere/else");
+  EXPECT_EQ(modeOf(folder_), mode_t(0));
+}
+
+// The lines that a start which the toolkit ends says for the messages that it held, each
+// whole, in a process of its own: the handler is the process's, and speaks as it ends.
+class HeldMessagesTest : public testing::Test {
+ protected:
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+Q_LOGGING_CATEGORY(xcbCategory, "qt.qpa.xcb")
+
+TEST_F(HeldMessagesTest, NameTheXDisplayThatCouldNotBeOpened) {
+  EXPECT_EXIT(
+      {
+        setenv("DISPLAY", ":987", 1);
+        unsetenv("WAYLAND_DISPLAY");
+        forms::qt::installMessageHandler("fine-color");
+        qCWarning(xcbCategory) << "could not connect to display :987";
+        std::exit(1);
+      },
+      testing::ExitedWithCode(1), "^fine-color: cannot open a display \\(DISPLAY is ':987'\\)\n$");
+}
+
+TEST_F(HeldMessagesTest, NameEachDisplayThatWasTriedInTurn) {
+  EXPECT_EXIT(
+      {
+        setenv("DISPLAY", ":987", 1);
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("WAYLAND_SOCKET");
+        forms::qt::installMessageHandler("fine-color");
+        qCWarning(xcbCategory) << "could not connect to display :987";
+        qWarning("Failed to create wl_display (No such file or directory)");
+        std::exit(1);
+      },
+      testing::ExitedWithCode(1),
+      "^fine-color: cannot open a display \\(DISPLAY is ':987'; WAYLAND_DISPLAY is not "
+      "set\\)\n$");
+}
+
+TEST_F(HeldMessagesTest, EndAtOnceWhereTheWaylandConnectionBreaks) {
+  EXPECT_EXIT(
+      {
+        unsetenv("DISPLAY");
+        setenv("WAYLAND_DISPLAY", "wayland-9", 1);
+        unsetenv("WAYLAND_SOCKET");
+        forms::qt::installMessageHandler("fine-color");
+        qWarning("The Wayland connection broke. Did the Wayland compositor die?");
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(1),
+      "^fine-color: cannot open a display \\(DISPLAY is not set; WAYLAND_DISPLAY is "
+      "'wayland-9'\\)\n$");
+}
+
+TEST_F(HeldMessagesTest, NameTheWaylandSocketThatTheStartWasGiven) {
+  EXPECT_EXIT(
+      {
+        unsetenv("DISPLAY");
+        setenv("WAYLAND_SOCKET", "7", 1);
+        forms::qt::installMessageHandler("fine-color");
+        // The Wayland library removes the variable once it has read it.
+        unsetenv("WAYLAND_SOCKET");
+        qWarning("Failed to create wl_display (No such file or directory)");
+        std::exit(1);
+      },
+      testing::ExitedWithCode(1),
+      "^fine-color: cannot open a display \\(DISPLAY is not set; WAYLAND_SOCKET is "
+      "'7'\\)\n$");
+}
+
+TEST_F(HeldMessagesTest, SayTheLastWarningOfAStartThatTheToolkitEnded) {
+  EXPECT_EXIT(
+      {
+        forms::qt::installMessageHandler("fine-color");
+        qWarning("the first warning");
+        qWarning("the last warning");
+        qDebug("a later debug message");
+        std::exit(1);
+      },
+      testing::ExitedWithCode(1), "^fine-color: the last warning\n$");
+}
+
+TEST_F(HeldMessagesTest, SayThatTheToolkitGaveNoReason) {
+  EXPECT_EXIT(
+      {
+        forms::qt::installMessageHandler("fine-color");
+        std::exit(1);
+      },
+      testing::ExitedWithCode(1), "^fine-color: the toolkit ended the start without saying why\n$");
+}
+
+TEST_F(HeldMessagesTest, AreForgottenWhereTheStartSaysItsOwnLine) {
+  EXPECT_EXIT(
+      {
+        forms::qt::installMessageHandler("fine-color");
+        qWarning("a warning of the failed start");
+        forms::qt::dropMessages();
+        std::exit(1);
+      },
+      testing::ExitedWithCode(1), "^$");
+}
+
+TEST_F(HeldMessagesTest, EndAtTheWarningThatTheToolkitMakesFatal) {
+  EXPECT_EXIT(
+      {
+        setenv("QT_FATAL_WARNINGS", "2", 1);
+        forms::qt::installMessageHandler("fine-color");
+        qWarning("the first warning");
+        qWarning("the second warning\nover two lines");
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(1), "^fine-color: the second warning over two lines\n$");
+}
 
 }  // namespace

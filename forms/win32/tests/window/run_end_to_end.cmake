@@ -1,7 +1,8 @@
 # Runs the end-to-end test of the Windows program: the Linux build's test program, which
-# starts PROGRAM under Wine in the caller's Wine session.
+# starts PROGRAM under Wine in the tests' Wine session, into which EMULATOR runs it.
 #
-# Usage: cmake -DPROGRAM=fine-color.exe -DDEFAULT_LINUX_BUILD=dir -P run_end_to_end.cmake
+# Usage: cmake -DEMULATOR=in-wine-session -DPROGRAM=fine-color.exe -DDEFAULT_LINUX_BUILD=dir
+#        -P run_end_to_end.cmake
 # The Linux build is $ENV{FINE_COLOR_LINUX_BUILD} if that is set, and otherwise
 # DEFAULT_LINUX_BUILD; the test fails when it has no test program, saying how to make one.
 
@@ -20,7 +21,7 @@ if(NOT EXISTS ${linux}/${driver})
 endif()
 
 set(ENV{FINE_COLOR_BINARY} ${PROGRAM})
-execute_process(COMMAND ${linux}/${driver} RESULT_VARIABLE status)
+execute_process(COMMAND ${EMULATOR} --native ${linux}/${driver} RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "the end-to-end test failed (${status})")
 endif()
