@@ -39,14 +39,19 @@ if (!siteFolder || !picturePath) {
   process.exit(2);
 }
 const open = (context, origin, features) => openIn(context, origin, features, engine);
-// Whether the engine shows the page in the themes that a test asks for: Chromium through the
-// DevTools protocol; the others only in the light theme of their system, and engines.js lists
-// the part of the tests in the other themes.
-const kOtherThemes = '(the dark, more-contrast and forced-colours themes)';
-function showsTheme(theme) {
-  if (engine === 'chromium' || theme.name === 'light') return true;
+// The browser that shows the page in the theme that a test asks for: Chromium itself, through
+// the DevTools protocol; in the others, the system's light theme, or a browser of the engine
+// for a theme that engines.js can give (withMedia), or null, and engines.js lists the part of
+// the tests in the themes that neither gives.
+const kOtherThemes = '(the more-contrast and forced-colours themes)';
+const themed = new Map();
+async function browserFor(browser, theme) {
+  if (engine === 'chromium' || theme.name === 'light') return browser;
+  const key = JSON.stringify(theme.features);
+  if (!themed.has(key)) themed.set(key, await engines.withMedia(browser, theme.features));
+  if (themed.get(key)) return themed.get(key);
   check(engines.excused(engine, kOtherThemes), `${engine} cannot show the theme ${theme.name}, and engines.js does not list it`);
-  return false;
+  return null;
 }
 // Whether the engine gives its accessibility tree: Chromium's, over the DevTools protocol.
 function hasTree() {
@@ -55,7 +60,7 @@ function hasTree() {
   return false;
 }
 const kTreeOfLiveRegion = '(the live region read from the accessibility tree)';
-const kOwnButtonFace = '(the button\'s face in the light theme as its computed background)';
+const kOwnButtonFace = '(the button\'s face as its computed background)';
 const picture = readBitmap(fs.readFileSync(picturePath));
 
 const checks = [];
@@ -317,8 +322,9 @@ test('in every theme the marks and the box keep at least 3:1 against what is aro
   check(expected.caption === kResult, `the expected title is ${expected.caption}`);
   const light = {};
   for (const theme of kThemes) {
-    if (!showsTheme(theme)) continue;
-    await withPage(browser, server.origin, theme.features, async (page) => {
+    const shown = await browserFor(browser, theme);
+    if (!shown) continue;
+    await withPage(shown, server.origin, theme.features, async (page) => {
       await clickAndWait(page);
       // Both inner areas show in every theme what they show in the light one.
       for (const [id, pixels, width, height] of [['Picture1', picture.pixels, 320, 240],
@@ -347,9 +353,9 @@ test('in every theme the marks and the box keep at least 3:1 against what is aro
       // that it asks for, and differ from the light theme's.
       for (const id of ['caption', 'color']) {
         const colours = await textColours(page, id);
-        // An engine that draws the button of the light theme with its system's own face,
-        // which engines.js lists, is measured against the face that it shows.
-        if (id === 'color' && theme.name === 'light' && colours.shown !== colours.background &&
+        // An engine that draws the button with its system's own face, which engines.js
+        // lists, is measured against the face that it shows.
+        if (id === 'color' && colours.shown !== colours.background &&
             engines.excused(engine, kOwnButtonFace)) {
           console.log(`# ${theme.name}: ${id} shows the face ${hex(colours.shown)}, not its ${hex(colours.background)}`);
           colours.background = colours.shown;
@@ -448,20 +454,27 @@ function ringOf(frame, x, y) {
   return null;
 }
 
+// Waits until the page has drawn a change of its focus: an engine may draw it in the next frames,
+// and take a screenshot before them.
+function drawn(page) {
+  return page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+}
+
 test('in every theme a focused picture box shows its focus in its frame and nowhere else',
      async ({browser, server}) => {
   for (const theme of kThemes) {
-    if (!showsTheme(theme)) continue;
-    await withPage(browser, server.origin, theme.features, async (page) => {
+    const shown = await browserFor(browser, theme);
+    if (!shown) continue;
+    await withPage(shown, server.origin, theme.features, async (page) => {
       const {outer: area} = await boxOf(page, 'window');
       await page.evaluate(() => document.activeElement.blur());
       check(await page.evaluate(() => document.activeElement === document.body),
             `${theme.name}: the focus could not be taken away`);
+      await drawn(page);
       const unfocused = await shot(page, area);
       for (const id of ['Picture1', 'Picture2']) {
         await page.focus('#' + id);
-        // The focus is drawn by the next frames, which an engine may show after the call.
-        await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+        await drawn(page);
         const focused = await shot(page, area);
         const {outer: frame} = await boxOf(page, id + '-frame');
         const {inner} = await boxOf(page, id);
@@ -516,6 +529,7 @@ test('in every theme a focused picture box shows its focus in its frame and nowh
   try {
     passed = await engines.runTests('accessibility', engine, checks, {browser, server});
   } finally {
+    for (const other of themed.values()) if (other) await other.close();
     await browser.close();
     await server.close();
   }

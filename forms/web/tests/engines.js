@@ -116,24 +116,26 @@ const kCannot = [
     {engine, check: '(the live region read from the accessibility tree)', kind: 'in part',
      reason: 'the three runs\' texts in the live region are read from the document, through a ' +
              'mutation observer, not from an accessibility tree, which only the DevTools protocol gives'},
-    {engine, check: '(the dark, more-contrast and forced-colours themes)', kind: 'in part',
-     reason: 'puppeteer sets media features over the DevTools protocol only; ' +
+    {engine, check: '(the more-contrast and forced-colours themes)', kind: 'in part',
+     reason: 'puppeteer sets media features over the DevTools protocol only, and the dark theme is ' +
              (engine === 'firefox'
-               ? 'Firefox takes them from its prefs at launch (ui.systemUsesDarkTheme, ' +
-                 'layout.css.prefers-color-scheme.content-override), which these tests do not set yet'
-               : 'WebKitGTK takes the dark one from MiniBrowser\'s --dark-mode at launch, which these ' +
-                 'tests do not set yet, and has no setting for more contrast or forced colours') +
-             ': the contrast and focus are checked in the light theme'},
+               ? 'set here through Firefox\'s pref layout.css.prefers-color-scheme.content-override; ' +
+                 'more contrast and forced colours come from the system\'s high-contrast settings, ' +
+                 'which these tests do not set'
+               : 'set here through MiniBrowser\'s --dark-mode; WebKitGTK has no setting for more ' +
+                 'contrast or forced colours') +
+             ': the contrast and focus are checked in the light and dark themes'},
   ]),
   {engine: 'webkit', check: 'the rules of the other themes change no pixel of the window in the light theme',
    kind: 'not run',
    reason: 'WebKitGTK draws two loads of the same page with the same rules a few pixels apart, at ' +
            'the diagonal joins of the frames\' two-coloured corners and the edges of the button, ' +
            'so two loads cannot be compared to the pixel'},
-  {engine: 'webkit', check: '(the button\'s face in the light theme as its computed background)', kind: 'in part',
-   reason: 'WebKitGTK draws a button that the page leaves to the system, as in the light theme, ' +
-           'with GTK\'s own face, not with its computed background: the caption\'s contrast is ' +
-           'measured against the face that it shows'},
+  {engine: 'webkit', check: '(the button\'s face as its computed background)', kind: 'in part',
+   reason: 'WebKitGTK draws the button, whose face the page leaves to the system and its colour ' +
+           'scheme, with GTK\'s own face, light or dark, while its computed background stays ' +
+           'the light grey of ButtonFace: the caption\'s contrast is measured against the face ' +
+           'that it shows'},
   // The page on other screens and in bad starts (screens_test.js).
   {engine: 'firefox', check: '(the CPU slowed down six times)', kind: 'in part',
    reason: 'Firefox has no means, in WebDriver BiDi or in its prefs, to slow a page\'s CPU: the ' +
@@ -339,6 +341,23 @@ async function withoutJavaScript(browser) {
   }
   // MiniBrowser's setting that turns a page's scripts off; WebDriver's own still run.
   return WebKit.launch(browser.ratio, ['--enable-javascript=false']);
+}
+
+// A browser of the engine that shows pages with the media features {name: value} of a reader's
+// system, where a page cannot be told them on its own (closed by the caller): Firefox with its
+// pref for the colour scheme, MiniBrowser in its dark mode; null where the engine cannot show
+// them so, or where a page is told them itself (Chromium, over the DevTools protocol). Only a
+// colour scheme is given so.
+async function withMedia(browser, features) {
+  if (browser.engine === 'chromium') return null;
+  const names = Object.keys(features);
+  if (names.length !== 1 || names[0] !== 'prefers-color-scheme' ||
+      !['dark', 'light'].includes(features['prefers-color-scheme'])) return null;
+  const dark = features['prefers-color-scheme'] === 'dark';
+  if (browser.engine === 'firefox') {
+    return launch('firefox', {firefoxPrefs: {'layout.css.prefers-color-scheme.content-override': dark ? 0 : 1}});
+  }
+  return dark ? WebKit.launch(browser.ratio, [...browser.args, '--dark-mode']) : null;
 }
 
 // Slows the page's CPU down `rate` times where the engine can (Chromium, over the DevTools
@@ -935,6 +954,6 @@ class WebKitPage {
 
 module.exports = {
   names: kNames, cannot: kCannot, excused, cannotRun, partly, tabsThroughOwnControls, runTests,
-  fromArguments, launch, atRatio, withoutJavaScript, slowCpu, layOutForPrint,
+  fromArguments, launch, atRatio, withoutJavaScript, withMedia, slowCpu, layOutForPrint,
   scriptsBeforePageFromCopy, putScriptBeforePage, recordConsoleFromStart, addFrameHost, writePng,
 };
