@@ -48,7 +48,8 @@ const kMiniBrowser = process.env.FINE_COLOR_MINIBROWSER ||
 // The checks that an engine cannot run or passes only in part, each with its reason: the one
 // list of them. A check is a test's name, or a part of tests in parentheses. Its kind:
 // - 'not run': the engine cannot run the test, which is not run there and is counted;
-// - 'in part': the test runs, but this part of it runs only as far as the reason says;
+// - 'in part': the test runs, but this part of it runs only as far as the reason says; the
+//   entry names the suite whose tests have the part, in whose summary line it is counted;
 // - 'fails': the test runs and fails in the engine for a reason that is not the page's, as
 //   the reason says; it is counted apart, and if it ever passes it fails, so that the entry
 //   goes.
@@ -65,11 +66,13 @@ const kCannot = [
   {engine: 'webkit', check: 'the first frame against a bare page', kind: 'not run',
    reason: `${kBeforePage}, which the bench needs to see the page's first paint and frame`},
   {engine: 'webkit', check: '(what the page reports while it loads)', kind: 'in part',
+   suite: 'browser',
    reason: `${kBeforePage} and shows neither the console nor the requests: they are read in the ` +
            'page, from the console and the resource timings, from the moment the page has ' +
            'loaded; the security policy\'s reports and the console\'s errors of the loading ' +
            'itself are not seen'},
   {engine: 'webkit', check: '(Tab from the last control to the browser\'s own controls)', kind: 'in part',
+   suite: 'browser',
    reason: 'MiniBrowser under WebDriver has no controls of its own in the Tab order, so Tab from ' +
            'the last control comes straight back to the first, as a trap of the page\'s would'},
   // The page as a screen reader and the themes of a reader's system meet it
@@ -82,9 +85,11 @@ const kCannot = [
        : 'the accessibility tree is read over the DevTools protocol only; W3C WebDriver gives an ' +
          'element\'s computed role and label, but neither its description nor the tree'},
     {engine, check: '(the live region read from the accessibility tree)', kind: 'in part',
+     suite: 'accessibility',
      reason: 'the three runs\' texts in the live region are read from the document, through a ' +
              'mutation observer, not from an accessibility tree, which only the DevTools protocol gives'},
     {engine, check: '(the more-contrast and forced-colours themes)', kind: 'in part',
+     suite: 'accessibility',
      reason: 'puppeteer sets media features over the DevTools protocol only, and the dark theme is ' +
              (engine === 'firefox'
                ? 'set here through Firefox\'s pref layout.css.prefers-color-scheme.content-override; ' +
@@ -100,12 +105,13 @@ const kCannot = [
            'the diagonal joins of the frames\' two-coloured corners and the edges of the button, ' +
            'so two loads cannot be compared to the pixel'},
   {engine: 'webkit', check: '(the button\'s face as its computed background)', kind: 'in part',
+   suite: 'accessibility',
    reason: 'WebKitGTK draws the button, whose face the page leaves to the system and its colour ' +
            'scheme, with GTK\'s own face, light or dark, while its computed background stays ' +
            'the light grey of ButtonFace: the caption\'s contrast is measured against the face ' +
            'that it shows'},
   // The page on other screens and in bad starts (screens_test.js).
-  {engine: 'firefox', check: '(the CPU slowed down six times)', kind: 'in part',
+  {engine: 'firefox', check: '(the CPU slowed down six times)', kind: 'in part', suite: 'screens',
    reason: 'Firefox has no means, in WebDriver BiDi or in its prefs, to slow a page\'s CPU: the ' +
            'early clicks and presses of Space are given with the module held back two seconds, ' +
            'on a CPU at full speed'},
@@ -145,9 +151,9 @@ function cannotRun(engine, name) {
   return entry && entry.kind === 'not run' ? entry.reason : null;
 }
 
-// The parts of tests that the engine runs only in part, each as {check, reason}.
-function partly(engine) {
-  return kCannot.filter((c) => c.engine === engine && c.kind === 'in part');
+// The parts of the suite's tests that the engine runs only in part, each as {check, reason}.
+function partly(engine, suite) {
+  return kCannot.filter((c) => c.engine === engine && c.kind === 'in part' && c.suite === suite);
 }
 
 // Whether the browser's own controls take the focus in the Tab order, after the page's last
@@ -189,7 +195,7 @@ async function runTests(suite, engine, tests, argument) {
       }
     }
   }
-  const parts = partly(engine);
+  const parts = partly(engine, suite);
   for (const {check: part, reason} of parts) console.log(`run in part in ${engine} - ${part}: ${reason}`);
   console.log(`${suite} in ${engine}: ${passed} passed, ${failed} failed, ${known} failed as listed, ` +
               `${notRun} not run, ${parts.length} run in part (engines.js lists why)`);
