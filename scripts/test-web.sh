@@ -39,7 +39,7 @@ cmake --preset web
 cmake --build --preset web
 bash scripts/ctest.sh --preset web -j "$(nproc)" "${exclude[@]}"
 # Each engine's count of the tests passed, as each suite summed it up in CTest's log.
-grep -hE '^(browser|window suite) in (chromium|firefox|webkit): ' \
+grep -hE '^(browser|window suite|screens|accessibility) in (chromium|firefox|webkit): ' \
   build/web/Testing/Temporary/LastTest.log | sed 's/^/test-web: /' | sort
 
 # Emscripten's tools run on node and need its packaged modules, which the web preset finds

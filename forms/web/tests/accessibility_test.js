@@ -1,10 +1,11 @@
-// The page as a reader who does not see it, or sees it in another theme, meets it, in Debian's
-// Chromium: the roles, names and descriptions in Chromium's accessibility tree, the
+// The page as a reader who does not see it, or sees it in another theme, meets it, in a browser
+// engine (engines.js; Debian's Chromium unless --engine names another): the roles, names and descriptions in Chromium's accessibility tree, the
 // announcement of every finished run, the contrast of the result in every theme and the focus
-// of the picture boxes. Every check has a name; the test fails if any check fails. What it
-// measured is printed on lines that begin with #.
+// of the picture boxes. Every check has a name; the test fails if any check fails. A check that
+// the engine cannot run is listed in engines.js with its reason, and counted. What it measured
+// is printed on lines that begin with #.
 //
-// Usage: node accessibility_test.js SITE-FOLDER SOURCE-PICTURE.bmp
+// Usage: node accessibility_test.js [--engine=NAME] SITE-FOLDER SOURCE-PICTURE.bmp
 'use strict';
 
 const fs = require('fs');
@@ -13,7 +14,8 @@ const path = require('path');
 
 const {serve} = require('../server.js');
 const {readBitmap, afterClick} = require('./expected.js');
-const {kWait, check, launch, open, shot, boxOf, luminance, contrast, rgbOf, hex, runChecks} =
+const engines = require('./engines.js');
+const {kWait, check, launch, open: openIn, shot, boxOf, luminance, contrast, rgbOf, hex} =
     require('./browser.js');
 
 const kResult = 'Minx=67 Maxx=124 Miny=121 Maxy=178';
@@ -30,11 +32,35 @@ const kControls = [
                     'and the box around the red samples in red'},
 ];
 
-const [siteFolder, picturePath] = process.argv.slice(2);
+const {engine, rest: commandLine} = engines.fromArguments(process.argv.slice(2));
+const [siteFolder, picturePath] = commandLine;
 if (!siteFolder || !picturePath) {
-  console.error('usage: node accessibility_test.js SITE-FOLDER SOURCE-PICTURE.bmp');
+  console.error('usage: node accessibility_test.js [--engine=NAME] SITE-FOLDER SOURCE-PICTURE.bmp');
   process.exit(2);
 }
+const open = (context, origin, features) => openIn(context, origin, features, engine);
+// The browser that shows the page in the theme that a test asks for: Chromium itself, through
+// the DevTools protocol; in the others, the system's light theme, or a browser of the engine
+// for a theme that engines.js can give (withMedia), or null, and engines.js lists the part of
+// the tests in the themes that neither gives.
+const kOtherThemes = '(the more-contrast and forced-colours themes)';
+const themed = new Map();
+async function browserFor(browser, theme) {
+  if (engine === 'chromium' || theme.name === 'light') return browser;
+  const key = JSON.stringify(theme.features);
+  if (!themed.has(key)) themed.set(key, await engines.withMedia(browser, theme.features));
+  if (themed.get(key)) return themed.get(key);
+  check(engines.excused(engine, kOtherThemes), `${engine} cannot show the theme ${theme.name}, and engines.js does not list it`);
+  return null;
+}
+// Whether the engine gives its accessibility tree: Chromium's, over the DevTools protocol.
+function hasTree() {
+  if (engine === 'chromium') return true;
+  check(engines.excused(engine, kTreeOfLiveRegion), `${engine} has no accessibility tree, and engines.js does not list it`);
+  return false;
+}
+const kTreeOfLiveRegion = '(the live region read from the accessibility tree)';
+const kOwnButtonFace = '(the button\'s face as its computed background)';
 const picture = readBitmap(fs.readFileSync(picturePath));
 
 const checks = [];
@@ -187,6 +213,7 @@ test('three runs give three announcements of the result, the second and third wi
         });
     // In the accessibility tree the live region holds the result as a text that it did not
     // hold before: Chromium tells a screen reader of a node added to a live region.
+    if (!hasTree()) continue;
     const tree = await accessibilityTree(page);
     const region = tree.find((n) => n.properties.live === 'polite');
     check(region, `run ${run}: no live region`);
@@ -258,16 +285,34 @@ async function textColours(page, id) {
   const image = await shot(page, outer);
   const counts = new Map();
   let textShown = false;
-  const text = rgbOf(css.text);
+  const background = rgbOf(css.background);
+  // A translucent text colour, as WebKitGTK's default for a button's caption, is seen over
+  // the background; where it is, a channel may be a step off by the rounding of the blend.
+  const {rgb: text, opaque} = over(css.text, background);
+  const near = (a, b) => [16, 8, 0].every((shift) => Math.abs(((a >> shift) & 255) - ((b >> shift) & 255)) <= 1);
   for (let y = outer.top; y < outer.top + outer.height; ++y) {
     for (let x = outer.left; x < outer.left + outer.width; ++x) {
       const c = image.at(x, y);
       counts.set(c, (counts.get(c) || 0) + 1);
-      if (c === text) textShown = true;
+      if (opaque ? c === text : near(c, text)) textShown = true;
     }
   }
   const shown = [...counts].sort((a, b) => b[1] - a[1])[0][0];
-  return {text, background: rgbOf(css.background), shown, textShown};
+  if (!opaque && shown !== background) {
+    // Where the engine draws a face of its own, the translucent text is seen over that.
+    const seen = over(css.text, shown).rgb;
+    return {text: seen, background, shown, textShown: [...counts.keys()].some((c) => near(c, seen))};
+  }
+  return {text, background, shown, textShown};
+}
+
+// A computed colour as it is seen over the opaque colour `under`: {rgb, opaque}.
+function over(css, under) {
+  const m = /^rgba\((\d+), (\d+), (\d+), ([\d.]+)\)$/.exec(css);
+  if (!m) return {rgb: rgbOf(css), opaque: true};
+  const alpha = Number(m[4]);
+  const channel = (i, shift) => Math.round(alpha * Number(m[i]) + (1 - alpha) * ((under >> shift) & 255));
+  return {rgb: (channel(1, 16) << 16) | (channel(2, 8) << 8) | channel(3, 0), opaque: false};
 }
 
 test('in every theme the marks and the box keep at least 3:1 against what is around them, and the title and the button follow the theme',
@@ -277,7 +322,9 @@ test('in every theme the marks and the box keep at least 3:1 against what is aro
   check(expected.caption === kResult, `the expected title is ${expected.caption}`);
   const light = {};
   for (const theme of kThemes) {
-    await withPage(browser, server.origin, theme.features, async (page) => {
+    const shown = await browserFor(browser, theme);
+    if (!shown) continue;
+    await withPage(shown, server.origin, theme.features, async (page) => {
       await clickAndWait(page);
       // Both inner areas show in every theme what they show in the light one.
       for (const [id, pixels, width, height] of [['Picture1', picture.pixels, 320, 240],
@@ -306,6 +353,13 @@ test('in every theme the marks and the box keep at least 3:1 against what is aro
       // that it asks for, and differ from the light theme's.
       for (const id of ['caption', 'color']) {
         const colours = await textColours(page, id);
+        // An engine that draws the button with its system's own face, which engines.js
+        // lists, is measured against the face that it shows.
+        if (id === 'color' && colours.shown !== colours.background &&
+            engines.excused(engine, kOwnButtonFace)) {
+          console.log(`# ${theme.name}: ${id} shows the face ${hex(colours.shown)}, not its ${hex(colours.background)}`);
+          colours.background = colours.shown;
+        }
         const ratio = contrast(colours.text, colours.background);
         console.log(`# ${theme.name}: ${id} is ${hex(colours.text)} on ${hex(colours.background)}, ${ratio.toFixed(2)}:1`);
         check(colours.shown === colours.background && colours.textShown,
@@ -400,17 +454,27 @@ function ringOf(frame, x, y) {
   return null;
 }
 
+// Waits until the page has drawn a change of its focus: an engine may draw it in the next frames,
+// and take a screenshot before them.
+function drawn(page) {
+  return page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+}
+
 test('in every theme a focused picture box shows its focus in its frame and nowhere else',
      async ({browser, server}) => {
   for (const theme of kThemes) {
-    await withPage(browser, server.origin, theme.features, async (page) => {
+    const shown = await browserFor(browser, theme);
+    if (!shown) continue;
+    await withPage(shown, server.origin, theme.features, async (page) => {
       const {outer: area} = await boxOf(page, 'window');
       await page.evaluate(() => document.activeElement.blur());
       check(await page.evaluate(() => document.activeElement === document.body),
             `${theme.name}: the focus could not be taken away`);
+      await drawn(page);
       const unfocused = await shot(page, area);
       for (const id of ['Picture1', 'Picture2']) {
         await page.focus('#' + id);
+        await drawn(page);
         const focused = await shot(page, area);
         const {outer: frame} = await boxOf(page, id + '-frame');
         const {inner} = await boxOf(page, id);
@@ -458,11 +522,19 @@ test('in every theme a focused picture box shows its focus in its frame and nowh
   }
 });
 
-runChecks(checks, async () => ({server: await serve(siteFolder), browser: await launch()}),
-          async ({server, browser}) => {
-            await browser.close();
-            await server.close();
-          }).catch((error) => {
+(async () => {
+  const server = await serve(siteFolder);
+  const browser = await launch(engine);
+  let passed = false;
+  try {
+    passed = await engines.runTests('accessibility', engine, checks, {browser, server});
+  } finally {
+    for (const other of themed.values()) if (other) await other.close();
+    await browser.close();
+    await server.close();
+  }
+  process.exit(passed ? 0 : 1);
+})().catch((error) => {
   console.error(error);
   process.exit(1);
 });

@@ -21,8 +21,9 @@ function check(condition, message) {
 
 // Chromium runs headless, so no display is needed. As root it needs --no-sandbox: its sandbox
 // cannot run as root, and the continuous integration runs as root. Requests to any other host
-// than 127.0.0.1 are refused.
-async function launch() {
+// than 127.0.0.1 are refused. Another engine (engines.js) is launched by name.
+async function launch(engine = 'chromium') {
+  if (engine !== 'chromium') return require('./engines.js').launch(engine);
   const args = [
     '--force-color-profile=srgb',
     '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1',
@@ -30,22 +31,32 @@ async function launch() {
     '--disable-background-networking',
   ];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  return puppeteer.launch({executablePath: kChromium, headless: true, args});
+  const browser = await puppeteer.launch({executablePath: kChromium, headless: true, args});
+  browser.engine = engine;
+  return browser;
 }
 
 // Opens the site in a fresh page of 640 × 640 CSS pixels, at a device pixel ratio of 1, with
 // the media features given as {name: value} (prefers-color-scheme, prefers-contrast,
-// forced-colors), and waits until the program runs. The page carries its DevTools session as
-// `cdp`.
-async function open(context, origin, features = {}) {
+// forced-colors), and waits until the program runs. In Chromium the page carries its DevTools
+// session as `cdp`; an engine without it (engines.js) opens the page with the features that
+// its system gives, which must be those asked for.
+async function open(context, origin, features = {}, engine = 'chromium') {
   const page = await context.newPage();
-  page.cdp = await page.createCDPSession();
   await page.setViewport({width: 640, height: 640, deviceScaleFactor: 1});
-  // Puppeteer's own call knows only some of the features; the protocol's knows them all.
-  await page.cdp.send('Emulation.setEmulatedMedia', {
-    features: Object.entries(features).map(([name, value]) => ({name, value})),
-  });
+  if (engine === 'chromium') {
+    page.cdp = await page.createCDPSession();
+    // Puppeteer's own call knows only some of the features; the protocol's knows them all.
+    await page.cdp.send('Emulation.setEmulatedMedia', {
+      features: Object.entries(features).map(([name, value]) => ({name, value})),
+    });
+  }
   await page.goto(origin + '/', {timeout: kWait});
+  if (engine !== 'chromium') {
+    const differing = await page.evaluate((features) => features.filter(
+        ([name, value]) => !matchMedia(`(${name}: ${value})`).matches), Object.entries(features));
+    check(differing.length === 0, `${engine} does not show the page with ${JSON.stringify(differing)}`);
+  }
   await page.waitForFunction(() => document.documentElement.dataset.state, {timeout: kWait});
   const state = await page.evaluate(() => document.documentElement.dataset.state);
   check(state === 'running', `the page did not start: ${

@@ -207,16 +207,11 @@ async function withServerInFront(server, intercept, body) {
   }
 }
 
-// Makes `fn` the first script of the copy's page, before the page's own: a script of the
-// page's origin, which its security policy allows. Every engine runs it as the parser meets it,
-// where a script that a driver adds to a new document runs in WebKit only once it has loaded.
+// Makes `fn` the first script of the copy's page, before the page's own
+// (engines.putScriptBeforePage). Every engine runs it as the parser meets it, where a script
+// that a driver adds to a new document runs in WebKit only once it has loaded.
 function withFirstScript(folder, fn) {
-  fs.writeFileSync(path.join(folder, 'first-script.js'), `'use strict';\n(${fn})();\n`);
-  const index = path.join(folder, 'index.html');
-  const page = fs.readFileSync(index, 'utf8');
-  check(page.includes('<meta charset="utf-8">'), `${index} has no character set to put the first script after`);
-  fs.writeFileSync(index, page.replace('<meta charset="utf-8">',
-                                       '<meta charset="utf-8">\n<script src="first-script.js"></script>'));
+  engines.putScriptBeforePage(folder, 'first-script.js', fn);
 }
 
 const checks = [];
@@ -228,7 +223,7 @@ function test(name, body) {
 for (const scale of [1, 2, 3]) {
   test(`a click at device pixel ratio ${scale} gives the title and both boxes to the pixel`,
        async ({browser, server}) => {
-    const context = await browser.createBrowserContext();
+    const context = await (await engines.atRatio(browser, scale)).createBrowserContext();
     try {
       const page = await open(context, server.origin, {scale});
       await waitRunning(page);
@@ -527,7 +522,7 @@ test('the page shows the window before its program runs, and the program takes t
 for (const scale of [1, 2]) {
   test(`the page shows the picture before its program runs, to the pixel at device pixel ratio ${scale}`,
        async ({browser, server}) => {
-    const context = await browser.createBrowserContext();
+    const context = await (await engines.atRatio(browser, scale)).createBrowserContext();
     try {
       const page = await context.newPage();
       await page.setViewport({width: 640, height: 640, deviceScaleFactor: scale});

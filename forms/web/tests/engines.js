@@ -14,11 +14,11 @@
 // For Chromium and Firefox the objects are puppeteer's own. For WebKit they offer the part of
 // puppeteer's that the tests use: a browser context is a WebDriver session, so a browser of
 // its own with nothing kept; a page is one of its windows, and a page at another device pixel
-// ratio is the first window of a session started anew with a browser at that ratio. Firefox's
-// pages take the space bar by puppeteer's other name for it too. What an engine cannot run is
-// the list kCannot below, the one place where a check is excused in an engine: a suite runs
-// its tests through `runTests`, which consults it and counts each kind in the suite's summary
-// line, or asks `cannotRun` before a check of its own.
+// ratio is one of a browser started at that ratio (atRatio). Firefox's pages take the space
+// bar by puppeteer's other name for it too. What an engine cannot run is the list kCannot
+// below, the one place where a check is excused in an engine: a suite runs its tests through
+// `runTests`, which consults it and counts each kind in the suite's summary line, or asks
+// `cannotRun` before a check of its own.
 //
 // No browser is downloaded: the engines are the packages firefox-esr, chromium and
 // webkit2gtk-driver (scripts/install-deps.sh). WebKitGTK shows its windows on X, so a test in
@@ -33,6 +33,10 @@ const path = require('path');
 const zlib = require('zlib');
 
 const kNames = ['chromium', 'firefox', 'webkit'];
+// MiniBrowser's narrowest viewport, in CSS pixels, which its toolbar keeps; a narrower one is
+// a frame (WebKitPage.setViewport), in the page kFrameHost of the site's copy (addFrameHost).
+const kNarrowest = 480;
+const kFrameHost = '/engine-frame.html';
 const kWait = 10000;  // The longest wait for the driver, in milliseconds.
 
 const kChromium = process.env.FINE_COLOR_CHROMIUM || '/usr/bin/chromium';
@@ -44,12 +48,14 @@ const kMiniBrowser = process.env.FINE_COLOR_MINIBROWSER ||
 // The checks that an engine cannot run or passes only in part, each with its reason: the one
 // list of them. A check is a test's name, or a part of tests in parentheses. Its kind:
 // - 'not run': the engine cannot run the test, which is not run there and is counted;
-// - 'in part': the test runs, but this part of it runs only as far as the reason says;
+// - 'in part': the test runs, but this part of it runs only as far as the reason says; the
+//   entry names the suite whose tests have the part, in whose summary line it is counted;
 // - 'fails': the test runs and fails in the engine for a reason that is not the page's, as
 //   the reason says; it is counted apart, and if it ever passes it fails, so that the entry
 //   goes.
 const kScreenReader = 'a screen reader finds the pictures, the button and the result';
 const kBeforePage = 'W3C WebDriver runs no script before the page\'s own';
+const kPrinted = 'a printed page shows the result dark on light, and both pictures';
 const kCannot = [
   {engine: 'firefox', check: kScreenReader, kind: 'not run',
    reason: 'puppeteer reads the accessibility tree over the DevTools protocol only; WebDriver BiDi ' +
@@ -60,13 +66,74 @@ const kCannot = [
   {engine: 'webkit', check: 'the first frame against a bare page', kind: 'not run',
    reason: `${kBeforePage}, which the bench needs to see the page's first paint and frame`},
   {engine: 'webkit', check: '(what the page reports while it loads)', kind: 'in part',
+   suite: 'browser',
    reason: `${kBeforePage} and shows neither the console nor the requests: they are read in the ` +
            'page, from the console and the resource timings, from the moment the page has ' +
            'loaded; the security policy\'s reports and the console\'s errors of the loading ' +
            'itself are not seen'},
   {engine: 'webkit', check: '(Tab from the last control to the browser\'s own controls)', kind: 'in part',
+   suite: 'browser',
    reason: 'MiniBrowser under WebDriver has no controls of its own in the Tab order, so Tab from ' +
            'the last control comes straight back to the first, as a trap of the page\'s would'},
+  // The page as a screen reader and the themes of a reader's system meet it
+  // (accessibility_test.js).
+  ...['firefox', 'webkit'].flatMap((engine) => [
+    {engine, check: 'Chromium\'s accessibility tree has the window, its title as the one heading, both pictures and the button, named and described',
+     kind: 'not run',
+     reason: engine === 'firefox'
+       ? 'the accessibility tree is read over the DevTools protocol only; WebDriver BiDi has no accessibility module'
+       : 'the accessibility tree is read over the DevTools protocol only; W3C WebDriver gives an ' +
+         'element\'s computed role and label, but neither its description nor the tree'},
+    {engine, check: '(the live region read from the accessibility tree)', kind: 'in part',
+     suite: 'accessibility',
+     reason: 'the three runs\' texts in the live region are read from the document, through a ' +
+             'mutation observer, not from an accessibility tree, which only the DevTools protocol gives'},
+    {engine, check: '(the more-contrast and forced-colours themes)', kind: 'in part',
+     suite: 'accessibility',
+     reason: 'puppeteer sets media features over the DevTools protocol only, and the dark theme is ' +
+             (engine === 'firefox'
+               ? 'set here through Firefox\'s pref layout.css.prefers-color-scheme.content-override; ' +
+                 'more contrast and forced colours come from the system\'s high-contrast settings, ' +
+                 'which these tests do not set'
+               : 'set here through MiniBrowser\'s --dark-mode; WebKitGTK has no setting for more ' +
+                 'contrast or forced colours') +
+             ': the contrast and focus are checked in the light and dark themes'},
+  ]),
+  {engine: 'webkit', check: 'the rules of the other themes change no pixel of the window in the light theme',
+   kind: 'not run',
+   reason: 'WebKitGTK draws two loads of the same page with the same rules a few pixels apart, at ' +
+           'the diagonal joins of the frames\' two-coloured corners and the edges of the button, ' +
+           'so two loads cannot be compared to the pixel'},
+  {engine: 'webkit', check: '(the button\'s face as its computed background)', kind: 'in part',
+   suite: 'accessibility',
+   reason: 'WebKitGTK draws the button, whose face the page leaves to the system and its colour ' +
+           'scheme, with GTK\'s own face, light or dark, while its computed background stays ' +
+           'the light grey of ButtonFace: the caption\'s contrast is measured against the face ' +
+           'that it shows'},
+  // The page on other screens and in bad starts (screens_test.js).
+  {engine: 'firefox', check: '(the CPU slowed down six times)', kind: 'in part', suite: 'screens',
+   reason: 'Firefox has no means, in WebDriver BiDi or in its prefs, to slow a page\'s CPU: the ' +
+           'early clicks and presses of Space are given with the module held back two seconds, ' +
+           'on a CPU at full speed'},
+  {engine: 'firefox', check: kPrinted, kind: 'fails',
+   reason: 'Firefox prints through WebDriver BiDi at its own margins and scale, not at the ' +
+           'places of the page\'s layout for print at which the test reads the paper, and it ' +
+           'resamples the pictures; that the page prints in Firefox is yet to be shown'},
+  ...[[360, 2.625], [393, 2.75]].map(([width, ratio]) => ({
+    engine: 'webkit', check: `the window fits ${width} CSS px at device pixel ratio ${ratio} (scaled), and a tap gives the result`,
+    kind: 'not run',
+    reason: 'WebKitGTK takes its device pixel ratio from GTK\'s scale of the screen (GDK_SCALE), ' +
+            'a whole number, and W3C WebDriver cannot set one'})),
+  ...['two clicks', 'Space twice on the button'].map((input) => ({
+    engine: 'webkit', check: `${input} as soon as the button shows, on a slow CPU with the module late, gives the result`,
+    kind: 'not run',
+    reason: 'W3C WebDriver can neither slow the CPU nor hold a request back, and it gives the ' +
+            'test the page only once the page has loaded'})),
+  {engine: 'webkit', check: kPrinted, kind: 'not run',
+   reason: 'WebKitWebDriver 2.50 answers W3C WebDriver\'s Print Page as an unknown command, and ' +
+           'MiniBrowser prints only through its dialog'},
+  {engine: 'webkit', check: 'a module whose download fails is told in front of the page', kind: 'not run',
+   reason: 'W3C WebDriver cannot make a request fail on the network'},
 ];
 
 function check(condition, message) {
@@ -84,9 +151,9 @@ function cannotRun(engine, name) {
   return entry && entry.kind === 'not run' ? entry.reason : null;
 }
 
-// The parts of tests that the engine runs only in part, each as {check, reason}.
-function partly(engine) {
-  return kCannot.filter((c) => c.engine === engine && c.kind === 'in part');
+// The parts of the suite's tests that the engine runs only in part, each as {check, reason}.
+function partly(engine, suite) {
+  return kCannot.filter((c) => c.engine === engine && c.kind === 'in part' && c.suite === suite);
 }
 
 // Whether the browser's own controls take the focus in the Tab order, after the page's last
@@ -128,7 +195,7 @@ async function runTests(suite, engine, tests, argument) {
       }
     }
   }
-  const parts = partly(engine);
+  const parts = partly(engine, suite);
   for (const {check: part, reason} of parts) console.log(`run in part in ${engine} - ${part}: ${reason}`);
   console.log(`${suite} in ${engine}: ${passed} passed, ${failed} failed, ${known} failed as listed, ` +
               `${notRun} not run, ${parts.length} run in part (engines.js lists why)`);
@@ -159,9 +226,12 @@ function requirePuppeteer() {
 
 // Launches the engine. Options: userDataDir, a profile folder for Chromium and Firefox (a
 // WebKit session keeps its data as long as it lives); onDisplay, for Firefox, shows its window
-// on the X display, for keys pressed as a person presses them (keyboardOf). Every host but
-// 127.0.0.1 is refused.
-async function launch(engine, {userDataDir, onDisplay = false} = {}) {
+// on the X display, for keys pressed as a person presses them (keyboardOf); firefoxPrefs,
+// Firefox's further prefs. Every host but 127.0.0.1 is refused. Chromium and Firefox set the
+// device pixel ratio page by page; WebKitGTK takes it from GTK's scale of the screen, a whole
+// number, for the browser as a whole: `atRatio(browser, ratio)` gives a browser whose pages
+// show at that ratio.
+async function launch(engine, {userDataDir, onDisplay = false, firefoxPrefs = {}} = {}) {
   check(kNames.includes(engine), `no engine named ${engine}`);
   if (engine === 'chromium') {
     const args = [
@@ -175,6 +245,7 @@ async function launch(engine, {userDataDir, onDisplay = false} = {}) {
     const browser = await requirePuppeteer().launch(
         {executablePath: kChromium, headless: true, args, userDataDir});
     browser.engine = engine;
+    browser.atRatio = async () => browser;
     return browser;
   }
   if (engine === 'firefox') {
@@ -201,13 +272,115 @@ async function launch(engine, {userDataDir, onDisplay = false} = {}) {
         'browser.safebrowsing.update.enabled': false,
         'browser.shell.checkDefaultBrowser': false,
         'datareporting.policy.dataSubmissionEnabled': false,
+        ...firefoxPrefs,
       },
       env: {...process.env, MOZ_CRASHREPORTER_DISABLE: '1', MOZ_DISABLE_AUTO_SAFE_MODE: '1'},
     });
     browser.engine = engine;
+    browser.atRatio = async () => browser;
     return withKeyNames(browser);
   }
-  return WebKit.launch();
+  return WebKit.launch(1);
+}
+
+// A browser of the engine that runs no script of a page, for the engines where a page cannot
+// be told so on its own (closed by the caller); null where it can (puppeteer's
+// page.setJavaScriptEnabled over the DevTools protocol). The test still reads the page.
+async function withoutJavaScript(browser) {
+  if (browser.engine === 'chromium') return null;
+  if (browser.engine === 'firefox') {
+    // Firefox then runs none of puppeteer's scripts in the page's own world either: they run
+    // in a world of their own, which sees the same document.
+    const made = await launch('firefox', {firefoxPrefs: {'javascript.enabled': false}});
+    const page = (p) => {
+      p.evaluate = (...args) => p.mainFrame().isolatedRealm().evaluate(...args);
+      // A wait there cannot time itself in the page, where no script runs: it asks again.
+      p.waitForFunction = async (fn, {timeout = kWait} = {}, ...args) => {
+        const started = Date.now();
+        for (;;) {
+          const value = await p.evaluate(fn, ...args);
+          if (value) return value;
+          if (Date.now() - started > timeout)
+            throw new Error(`waited ${timeout} ms in vain for ${String(fn).slice(0, 200)}`);
+          await sleep(50);
+        }
+      };
+      return p;
+    };
+    const createBrowserContext = made.createBrowserContext.bind(made);
+    made.createBrowserContext = async (...args) => {
+      const context = await createBrowserContext(...args);
+      const newPage = context.newPage.bind(context);
+      context.newPage = async (...a) => page(await newPage(...a));
+      return context;
+    };
+    return made;
+  }
+  // MiniBrowser's setting that turns a page's scripts off; WebDriver's own still run.
+  return WebKit.launch(browser.ratio, ['--enable-javascript=false']);
+}
+
+// A browser of the engine that shows pages with the media features {name: value} of a reader's
+// system, where a page cannot be told them on its own (closed by the caller): Firefox with its
+// pref for the colour scheme, MiniBrowser in its dark mode; null where the engine cannot show
+// them so, or where a page is told them itself (Chromium, over the DevTools protocol). Only a
+// colour scheme is given so.
+async function withMedia(browser, features) {
+  if (browser.engine === 'chromium') return null;
+  const names = Object.keys(features);
+  if (names.length !== 1 || names[0] !== 'prefers-color-scheme' ||
+      !['dark', 'light'].includes(features['prefers-color-scheme'])) return null;
+  const dark = features['prefers-color-scheme'] === 'dark';
+  if (browser.engine === 'firefox') {
+    return launch('firefox', {firefoxPrefs: {'layout.css.prefers-color-scheme.content-override': dark ? 0 : 1}});
+  }
+  return dark ? WebKit.launch(browser.ratio, [...browser.args, '--dark-mode']) : null;
+}
+
+// Slows the page's CPU down `rate` times where the engine can (Chromium, over the DevTools
+// protocol), and resolves to a function that sets it back; to null where it cannot.
+async function slowCpu(engine, page, rate) {
+  if (engine !== 'chromium') return null;
+  const cdp = await page.createCDPSession();
+  await cdp.send('Emulation.setCPUThrottlingRate', {rate});
+  return () => cdp.send('Emulation.setCPUThrottlingRate', {rate: 1});
+}
+
+// Lays the page out for print, or for the screen again (on false): puppeteer's media type
+// over the DevTools protocol where the engine has it; elsewhere the page's own rules for print
+// are made to hold on the screen too, through the style sheets' object model.
+async function layOutForPrint(engine, page, on) {
+  if (engine === 'chromium') return page.emulateMediaType(on ? 'print' : null);
+  const changed = await page.evaluate((on) => {
+    let rules = 0;
+    const visit = (list) => {
+      for (const rule of list) {
+        if (typeof CSSMediaRule !== 'undefined' && rule instanceof CSSMediaRule) {
+          const media = [...rule.media];
+          if (media.includes('print') && !media.includes('screen') && on) {
+            rule.media.appendMedium('screen');
+            rule.engineScreen = true;
+            ++rules;
+          } else if (rule.engineScreen && !on) {
+            rule.media.deleteMedium('screen');
+            delete rule.engineScreen;
+            ++rules;
+          }
+          visit(rule.cssRules);
+        }
+      }
+    };
+    for (const sheet of document.styleSheets) visit(sheet.cssRules);
+    return rules;
+  }, on);
+  check(changed > 0, 'the page has no rules for print to lay it out by');
+}
+
+// A browser like `browser` whose pages show at the device pixel ratio: the browser itself
+// where a page sets its own ratio; in WebKitGTK, one started at that scale (a whole number),
+// which closes with `browser`.
+function atRatio(browser, ratio) {
+  return browser.atRatio(ratio);
 }
 
 // Puppeteer over WebDriver BiDi knows the space bar as ' ' only, and over the DevTools
@@ -363,14 +536,49 @@ function recordConsoleFromStart(engine, folder) {
                                        '<meta charset="utf-8">\n<script src="engine-console.js"></script>'));
 }
 
+// Whether the engine runs a test's script before the page's own only from a copy of the site
+// whose page has it as its first script (putScriptBeforePage), as WebKit through WebDriver
+// does; the others run it through puppeteer's evaluateOnNewDocument.
+function scriptsBeforePageFromCopy(engine) {
+  return engine === 'webkit';
+}
+
+// Puts `fn` into the copy of the site in `folder` as a script that the page runs before its
+// own, under `name`; the page's security policy allows a script of its own origin.
+function putScriptBeforePage(folder, name, fn) {
+  fs.writeFileSync(path.join(folder, name), `'use strict';\n(${fn})();\n`);
+  const index = path.join(folder, 'index.html');
+  const page = fs.readFileSync(index, 'utf8');
+  check(page.includes('<meta charset="utf-8">'), `${index} has no character set to put ${name} after`);
+  fs.writeFileSync(index, page.replace('<meta charset="utf-8">',
+                                       `<meta charset="utf-8">\n<script src="${name}"></script>`));
+}
+
+// Where an engine's window cannot be as narrow as a test's viewport, as MiniBrowser's cannot,
+// a copy of the site in `folder` gets the page that shows the site in a frame of that width:
+// a page of the site's origin, which its security policy lets frame the site; the frame's
+// size is set from the test.
+function addFrameHost(engine, folder) {
+  if (engine !== 'webkit') return;
+  fs.writeFileSync(path.join(folder, kFrameHost.slice(1)),
+                   '<!DOCTYPE html>\n<html lang="en">\n<head>\n<meta charset="utf-8">\n' +
+                   '<title>A frame of the page</title>\n</head>\n<body>\n' +
+                   '<iframe id="engine-frame" title="fine-color"></iframe>\n</body>\n</html>\n');
+}
+
 // WebKitGTK through WebKitWebDriver: one driver for the browser, one session for each context.
 class WebKit {
-  static async launch() {
+  // Starts the driver, whose browser shows its pages at GTK's scale `ratio`, a whole number.
+  // `args` are MiniBrowser's further options for every session.
+  static async launch(ratio, args = []) {
     check(process.env.DISPLAY, 'WebKitGTK needs an X display: run the test with on-x-display.sh');
+    check(Number.isInteger(ratio) && ratio >= 1,
+          `WebKitGTK on X shows pages at a whole device pixel ratio only, not ${ratio}`);
     const port = await freePort();
     const log = [];
+    const env = {...process.env, GDK_SCALE: String(ratio)};
     const driver = childProcess.spawn(kWebKitDriver, [`--port=${port}`],
-                                      {stdio: ['ignore', 'pipe', 'pipe']});
+                                      {stdio: ['ignore', 'pipe', 'pipe'], env});
     const keep = (data) => log.push(String(data));
     driver.stdout.on('data', keep);
     driver.stderr.on('data', keep);
@@ -378,7 +586,7 @@ class WebKit {
     const stop = () => driver.kill();
     process.once('exit', stop);
     driver.once('exit', () => process.removeListener('exit', stop));
-    const browser = new WebKit(driver, `http://127.0.0.1:${port}`, log);
+    const browser = new WebKit(driver, `http://127.0.0.1:${port}`, log, ratio, args);
     const started = Date.now();
     for (;;) {
       try {
@@ -393,23 +601,40 @@ class WebKit {
     return browser;
   }
 
-  constructor(driver, base, log) {
+  constructor(driver, base, log, ratio, args) {
     this.engine = 'webkit';
+    this.args = args;
     this.driver = driver;
     this.base = base;
     this.log = log;
+    this.ratio = ratio;
     this.contexts = new Set();
     this.defaultContext = null;
+    this.others = new Map();  // The browsers at other ratios, by ratio.
   }
 
-  // One command of the W3C WebDriver protocol; its value, or the error that it answers.
+  async atRatio(ratio) {
+    if (ratio === this.ratio) return this;
+    if (!this.others.has(ratio)) this.others.set(ratio, await WebKit.launch(ratio, this.args));
+    return this.others.get(ratio);
+  }
+
+  // One command of the W3C WebDriver protocol; its value, or the error that it answers. Where
+  // the driver gives no answer at all, in time or at all, the error says so as `noAnswer`.
   async call(method, where, body) {
-    const response = await fetch(this.base + where, {
-      method,
-      headers: {'Content-Type': 'application/json; charset=utf-8'},
-      body: body === undefined ? undefined : JSON.stringify(body),
-      signal: AbortSignal.timeout(60000),
-    });
+    let response;
+    try {
+      response = await fetch(this.base + where, {
+        method,
+        headers: {'Content-Type': 'application/json; charset=utf-8'},
+        body: body === undefined ? undefined : JSON.stringify(body),
+        signal: AbortSignal.timeout(60000),
+      });
+    } catch (error) {
+      const unanswered = new Error(`WebDriver ${method} ${where}: no answer: ${error.message}`);
+      unanswered.noAnswer = true;
+      throw unanswered;
+    }
     const answer = await response.json();
     if (answer.value && answer.value.error)
       throw new Error(`WebDriver ${method} ${where}: ${answer.value.error}: ${answer.value.message}`);
@@ -422,16 +647,24 @@ class WebKit {
     return context;
   }
 
-  // A session of its own MiniBrowser, which shows pages at the device pixel ratio `scale`: a
-  // whole number, which GTK takes from GDK_SCALE when the browser starts.
-  async newSession(scale = 1) {
-    check(Number.isInteger(scale) && scale >= 1, `WebKitGTK shows pages at whole device pixel ratios only, not ${scale}`);
-    // The browser that WebDriver starts is told so, to take the driver's commands.
-    const browserOptions = scale === 1 ? {binary: kMiniBrowser, args: ['--automation']} :
-        {binary: '/usr/bin/env', args: [`GDK_SCALE=${scale}`, kMiniBrowser, '--automation']};
+  // A session of its own MiniBrowser, at the browser's ratio. On a loaded machine the driver
+  // has once been seen to give no answer to a new session in a minute: then, and only then,
+  // the session is asked for once more, and the output says so.
+  async newSession() {
+    try {
+      return await this.askForSession();
+    } catch (error) {
+      if (!error.noAnswer) throw error;
+      console.log(`WebKitWebDriver gave no answer to a new session (${error.message}); asking once more`);
+      return this.askForSession();
+    }
+  }
+
+  async askForSession() {
     const session = await this.call('POST', '/session', {
       capabilities: {alwaysMatch: {
-        'webkitgtk:browserOptions': browserOptions,
+        // The browser that WebDriver starts is told so, to take the driver's commands.
+        'webkitgtk:browserOptions': {binary: kMiniBrowser, args: ['--automation', ...this.args]},
         // Every host but 127.0.0.1 goes to a proxy that is not there, so it is refused.
         proxy: {proxyType: 'manual', httpProxy: '127.0.0.1:9', sslProxy: '127.0.0.1:9',
                 noProxy: ['127.0.0.1']},
@@ -451,6 +684,8 @@ class WebKit {
   }
 
   async close() {
+    for (const other of this.others.values()) await other.close();
+    this.others.clear();
     for (const context of [...this.contexts]) await context.close().catch(() => {});
     this.driver.kill();
     if (this.driver.exitCode === null)
@@ -462,19 +697,8 @@ class WebKitContext {
   constructor(browser) {
     this.browser = browser;
     this.session = null;
-    this.scale = 1;  // The device pixel ratio of the session's browser.
     this.pages = [];
     this.current = null;
-  }
-
-  // Starts the session anew with a browser that shows pages at the device pixel ratio, and
-  // resolves to the handle of its first window.
-  async restartAt(scale) {
-    if (this.session) await this.call('DELETE', '').catch(() => {});
-    this.session = await this.browser.newSession(scale);
-    this.scale = scale;
-    this.current = null;
-    return this.call('GET', '/window');
   }
 
   async start() {
@@ -501,10 +725,12 @@ class WebKitContext {
     return page;
   }
 
-  async use(handle) {
-    if (this.current !== handle) {
-      await this.call('POST', '/window', {handle});
-      this.current = handle;
+  // Makes the page's window the current one, and within it the frame that shows the page.
+  async use(page) {
+    if (this.current !== page.handle) {
+      await this.call('POST', '/window', {handle: page.handle});
+      this.current = page.handle;
+      if (page.frame && page.frame.id) await this.call('POST', '/frame', {id: page.frame.id});
     }
   }
 
@@ -524,6 +750,10 @@ class WebKitPage {
     this.late = [];  // The scripts that a page gets once it has loaded.
     this.seen = new Set();  // The resources already told to the 'request' listeners.
     this.viewport = [0, 0];
+    // A viewport narrower than MiniBrowser's window: {width, height, id}, the frame of that
+    // size in which the page is shown (see setViewport), or null.
+    this.frame = null;
+    this.touchscreen = {tap: (x, y) => this.touch(x, y)};
     this.mouse = {click: (x, y) => this.pointer([{type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport'}])};
     this.keyboard = {
       press: (key) => this.keys([{type: 'keyDown', value: keyValue(key)}, {type: 'keyUp', value: keyValue(key)}]),
@@ -533,7 +763,7 @@ class WebKitPage {
   }
 
   async call(method, where, body) {
-    await this.context.use(this.handle);
+    await this.context.use(this);
     return this.context.call(method, where, body);
   }
 
@@ -590,9 +820,38 @@ class WebKitPage {
   }
 
   async goto(url, {timeout = kWait} = {}) {
-    this.visited = true;
     await this.call('POST', '/timeouts', {pageLoad: timeout, script: timeout});
+    if (this.frame) return this.gotoInFrame(url, timeout);
     await this.call('POST', '/url', {url});
+    await this.loaded();
+  }
+
+  // Shows the page at `url` in a frame of the viewport's size, at the top left corner of a
+  // page of the same origin, kFrameHost, and makes that frame the one that the page's calls
+  // go to. The site's copy has that page (addFrameHost).
+  async gotoInFrame(url, timeout) {
+    this.frame.id = null;
+    await this.call('POST', '/frame', {id: null});
+    await this.call('POST', '/url', {url: new URL(kFrameHost, url).href});
+    await this.run((width, height, src) => {
+      document.documentElement.style.margin = '0';
+      document.body.style.margin = '0';
+      document.body.style.overflow = 'hidden';
+      const frame = document.getElementById('engine-frame');
+      frame.style.border = '0';
+      frame.style.display = 'block';
+      frame.style.width = width + 'px';
+      frame.style.height = height + 'px';
+      frame.src = src;
+    }, [this.frame.width, this.frame.height, url]);
+    await this.waitForFunction((src) => {
+      const frame = document.getElementById('engine-frame');
+      const doc = frame.contentDocument;
+      return doc && doc.readyState === 'complete' && frame.contentWindow.location.href === src;
+    }, {timeout}, url);
+    const element = await this.call('POST', '/element', {using: 'css selector', value: '#engine-frame'});
+    await this.call('POST', '/frame', {id: element});
+    this.frame.id = element;
     await this.loaded();
   }
 
@@ -616,16 +875,25 @@ class WebKitPage {
     }
   }
 
-  // The viewport's size in CSS pixels, and its device pixel ratio. WebKitGTK takes the ratio
-  // when its browser starts, so a page at another ratio than its session's is the first window
-  // of a session started anew, before it has been anywhere.
+  // The viewport's size in CSS pixels; WebKitGTK shows pages at the ratio of its browser
+  // (atRatio). MiniBrowser's window is no narrower than its toolbar: a narrower viewport is a
+  // frame of that size in a page of the site's origin, in which the page is shown from the
+  // next goto on.
   async setViewport({width, height, deviceScaleFactor = 1}) {
-    if (deviceScaleFactor !== this.context.scale) {
-      check(this.context.pages.length === 1 && !this.visited,
-            'a WebKit page takes another device pixel ratio only as the one page of its context, before it goes anywhere');
-      this.handle = await this.context.restartAt(deviceScaleFactor);
-      this.viewport = [0, 0];
+    const ratio = this.context.browser.ratio;
+    check(deviceScaleFactor === ratio,
+          `this WebKitGTK shows pages at device pixel ratio ${ratio}, not ${deviceScaleFactor}: see atRatio`);
+    this.frame = null;
+    await this.call('POST', '/frame', {id: null}).catch(() => {});
+    if (width < kNarrowest) {
+      await this.setWindowViewport(kNarrowest, height);
+      this.frame = {width, height, id: null};
+      return;
     }
+    await this.setWindowViewport(width, height);
+  }
+
+  async setWindowViewport(width, height) {
     let rect = {width, height};
     // The window is resized, and its viewport follows a little later.
     for (let i = 0; i < 10; ++i) {
@@ -654,6 +922,38 @@ class WebKitPage {
     await this.drain();
   }
 
+  // A tap of one finger at (x, y) of the viewport.
+  async touch(x, y) {
+    await this.call('POST', '/actions', {actions: [{
+      type: 'pointer', id: 'finger', parameters: {pointerType: 'touch'},
+      actions: [{type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport'},
+                {type: 'pointerDown', button: 0}, {type: 'pointerUp', button: 0}],
+    }]});
+    await this.drain();
+  }
+
+  async tap(selector) {
+    const r = await this.centreOf(selector);
+    await this.touch(r[0], r[1]);
+  }
+
+  async focus(selector) {
+    await this.run((s) => {
+      const element = document.querySelector(s);
+      if (!element) throw new Error(`no element ${s}`);
+      element.focus();
+    }, [selector]);
+  }
+
+  async centreOf(selector) {
+    return this.run((s) => {
+      const element = document.querySelector(s);
+      if (!element) throw new Error(`no element ${s}`);
+      const box = element.getBoundingClientRect();
+      return [box.left + box.width / 2, box.top + box.height / 2];
+    }, [selector]);
+  }
+
   async keys(actions) {
     await this.call('POST', '/actions', {actions: [{type: 'key', id: 'keyboard', actions}]});
     await this.drain();
@@ -667,21 +967,20 @@ class WebKitPage {
   // Clicks the middle of the element, as puppeteer does.
   async click(selector) {
     const id = await this.element(selector);
-    const r = await this.run((s) => {
-      const box = document.querySelector(s).getBoundingClientRect();
-      return [box.left + box.width / 2, box.top + box.height / 2];
-    }, [selector]);
+    const r = await this.centreOf(selector);
     check(id, `no element ${selector}`);
     await this.mouse.click(r[0], r[1]);
   }
 
-  // A PNG of the viewport, or of its part `clip` in CSS pixels.
+  // A PNG of the viewport, or of its part `clip` in CSS pixels. Where the page is in a frame,
+  // its viewport is the frame's.
   async screenshot({clip} = {}) {
     const shot = Buffer.from(await this.call('GET', '/screenshot'), 'base64');
-    if (!clip) return shot;
+    if (!clip && !this.frame) return shot;
+    if (!clip) clip = {x: 0, y: 0, width: this.frame.width, height: this.frame.height};
     const {readPng} = require('./png.js');
     const whole = readPng(shot);
-    const s = whole.width / (await this.run(() => window.innerWidth, []));
+    const s = whole.width / this.viewport[0];
     const x = Math.round(clip.x * s), y = Math.round(clip.y * s);
     const width = Math.round(clip.width * s), height = Math.round(clip.height * s);
     check(x >= 0 && y >= 0 && x + width <= whole.width && y + height <= whole.height,
@@ -699,6 +998,7 @@ class WebKitPage {
 
 module.exports = {
   names: kNames, cannot: kCannot, excused, cannotRun, partly, tabsThroughOwnControls, keysAsAPerson,
-  keyboardOf, runTests,
-  fromArguments, launch, recordConsoleFromStart, writePng,
+  keyboardOf, runTests, fromArguments, launch, atRatio, withoutJavaScript, withMedia, slowCpu,
+  layOutForPrint, scriptsBeforePageFromCopy, putScriptBeforePage, recordConsoleFromStart,
+  addFrameHost, writePng,
 };

@@ -1,9 +1,11 @@
-// The page on other screens and in bad starts, in Debian's Chromium, driven as a person would
-// drive it: on narrow touch screens, on a slow machine whose module comes late, on paper, and
-// with each thing that can keep the program from starting. Every check has a name; the test
-// fails if any check fails. Every wait is bounded.
+// The page on other screens and in bad starts, in a browser engine (engines.js; Debian's
+// Chromium unless --engine names another), driven as a person would drive it: on narrow touch
+// screens, on a slow machine whose module comes late, on paper, and with each thing that can
+// keep the program from starting. Every check has a name; the test fails if any check fails.
+// A check that the engine cannot run is listed in engines.js with its reason, and counted.
+// Every wait is bounded.
 //
-// Usage: node screens_test.js SITE-FOLDER SOURCE-PICTURE.bmp PDFTOPPM
+// Usage: node screens_test.js [--engine=NAME] SITE-FOLDER SOURCE-PICTURE.bmp PDFTOPPM
 // PDFTOPPM is poppler's renderer of PDF files, which reads the print.
 'use strict';
 
@@ -11,8 +13,8 @@ const childProcess = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const {check, launch, serve, withCopyOfSite, screenPixels, colourAt, hex, runChecks} =
-    require('./page_tools.js');
+const engines = require('./engines.js');
+const {check, serve, withCopyOfSite, screenPixels, colourAt, hex} = require('./page_tools.js');
 const {readPng} = require('./png.js');
 const {readBitmap, afterClick} = require('./expected.js');
 
@@ -20,9 +22,10 @@ const kWait = 10000;  // The longest wait for anything, in milliseconds, on a CP
 const kSlowWait = 60000;  // The same on a CPU slowed down six times.
 const kResult = 'Minx=67 Maxx=124 Miny=121 Maxy=178';
 
-const [siteFolder, picturePath, pdftoppm] = process.argv.slice(2);
+const {engine, rest: commandLine} = engines.fromArguments(process.argv.slice(2));
+const [siteFolder, picturePath, pdftoppm] = commandLine;
 if (!siteFolder || !picturePath || !pdftoppm) {
-  console.error('usage: node screens_test.js SITE-FOLDER SOURCE-PICTURE.bmp PDFTOPPM');
+  console.error('usage: node screens_test.js [--engine=NAME] SITE-FOLDER SOURCE-PICTURE.bmp PDFTOPPM');
   process.exit(2);
 }
 const picture = readBitmap(fs.readFileSync(picturePath));
@@ -65,19 +68,42 @@ async function faceColour(page) {
 }
 
 // Where the inner area of a canvas lies on the screen, in device pixels, as the page lays it
-// out, scaled or not.
+// out, scaled or not: the window's corner, which its scale does not move, and the inner area's
+// place in the window, scaled by the window's transform. An engine may report the place of a
+// scaled element rounded to its own unit of layout (Gecko's is a 60th of a CSS pixel), which
+// is not where it draws; the report is checked to be that place within such a unit.
 function innerArea(page, id, ratio) {
   return page.evaluate((id, ratio) => {
     const canvas = document.getElementById(id);
-    const r = canvas.getBoundingClientRect();
-    const scale = r.width / canvas.offsetWidth;
-    return {
-      x: (r.left + canvas.clientLeft * scale) * ratio,
-      y: (r.top + canvas.clientTop * scale) * ratio,
+    const win = document.getElementById('window');
+    const transform = getComputedStyle(win).transform;
+    const m = /^matrix\(([^,]+), 0, 0, ([^,]+), 0, 0\)$/.exec(transform);
+    const scale = transform === 'none' ? 1 : m && Number(m[1]) === Number(m[2]) ? Number(m[1]) : NaN;
+    let left = canvas.clientLeft, top = canvas.clientTop;
+    for (let e = canvas; e !== win; e = e.offsetParent) {
+      if (!e || !win.contains(e)) return {error: `${id} is not laid out in the window`};
+      left += e.offsetLeft + (e === canvas ? 0 : e.clientLeft);
+      top += e.offsetTop + (e === canvas ? 0 : e.clientTop);
+    }
+    left += win.clientLeft;
+    top += win.clientTop;
+    const corner = win.getBoundingClientRect();
+    const area = {
+      x: (corner.left + left * scale) * ratio,
+      y: (corner.top + top * scale) * ratio,
       width: canvas.clientWidth * scale * ratio,
       height: canvas.clientHeight * scale * ratio,
     };
-  }, id, ratio);
+    const r = canvas.getBoundingClientRect();
+    const reported = {x: (r.left + canvas.clientLeft * scale) * ratio, y: (r.top + canvas.clientTop * scale) * ratio};
+    return {area, reported, transform};
+  }, id, ratio).then(({area, reported, transform, error}) => {
+    check(!error, error);
+    check(Number.isFinite(area.x) && Number.isFinite(area.width), `the window's transform is ${transform}`);
+    for (const k of ['x', 'y'])
+      check(Math.abs(area[k] - reported[k]) <= ratio / 32, `${id} is reported at ${k} ${reported[k]}, laid out at ${area[k]}`);
+    return area;
+  });
 }
 
 // Checks the inner area of a canvas on the screen against its picture: every device pixel is
@@ -125,7 +151,7 @@ const screens = [
 for (const screen of screens) {
   test(`the window fits ${screen.width} CSS px at device pixel ratio ${screen.ratio} (${screen.fit})` +
        `${screen.touch ? ', and a tap gives the result' : ''}`, async ({browser, server}) => {
-    const context = await browser.createBrowserContext();
+    const context = await (await engines.atRatio(browser, screen.ratio)).createBrowserContext();
     try {
       const page = await open(context, server.origin + '/', {
         width: screen.width, height: 740, deviceScaleFactor: screen.ratio,
@@ -141,7 +167,8 @@ for (const screen of screens) {
           return {left: r.left, right: r.right, top: r.top, bottom: r.bottom};
         };
         return {
-          room: root.clientWidth, scrollWidth: root.scrollWidth, scale: root.dataset.windowScale,
+          room: root.clientWidth, scrollWidth: root.scrollWidth,
+          scale: 'windowScale' in root.dataset ? root.dataset.windowScale : null,
           window: rect('window'), caption: rect('caption'), button: rect('color'),
           zoom: window.visualViewport ? visualViewport.scale : 1,
         };
@@ -159,7 +186,7 @@ for (const screen of screens) {
         check(Number(seen.scale) < 1 && Math.abs(width - 424 * Number(seen.scale)) < 0.01,
               `the window is ${width} CSS px wide at the scale ${seen.scale}`);
       } else {
-        check(seen.scale === undefined && width === 424, `the window is ${width} CSS px wide at the scale ${seen.scale}`);
+        check(seen.scale === null && width === 424, `the window is ${width} CSS px wide at the scale ${seen.scale}`);
         check((seen.window.left === 121) === (screen.fit === 'in place'), `the window lies at ${seen.window.left}`);
       }
 
@@ -185,7 +212,7 @@ for (const screen of screens) {
 
 // A quick double tap on the button is two clicks, and zooms nothing.
 test('a double tap on the button is two clicks and does not zoom', async ({browser, server}) => {
-  const context = await browser.createBrowserContext();
+  const context = await (await engines.atRatio(browser, 3)).createBrowserContext();
   try {
     const page = await open(context, server.origin + '/', {
       width: 390, height: 740, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
@@ -225,8 +252,10 @@ for (const input of earlyInputs) {
     try {
       const page = await context.newPage();
       await page.setViewport({width: 640, height: 640});
-      const cdp = await page.createCDPSession();
-      await cdp.send('Emulation.setCPUThrottlingRate', {rate: 6});
+      // Where the engine cannot slow the CPU, engines.js lists it, and the module is late only.
+      const restoreCpu = await engines.slowCpu(engine, page, 6);
+      check(restoreCpu || engines.excused(engine, '(the CPU slowed down six times)'),
+            `${engine} cannot slow the CPU, and engines.js does not list it`);
       await page.setRequestInterception(true);
       page.on('request', (request) => {
         if (request.url().endsWith('/fine-color.wasm')) {
@@ -265,7 +294,7 @@ for (const input of earlyInputs) {
       check(given.length === 2 && given.every((c) => c.state === 'running'),
             `the program was given the clicks ${JSON.stringify(given)}, not the two kept`);
       check(seen.busy === null, `the window is still aria-busy: ${seen.busy}`);
-      await cdp.send('Emulation.setCPUThrottlingRate', {rate: 1});
+      if (restoreCpu) await restoreCpu();
     } finally {
       await context.close();
     }
@@ -295,10 +324,13 @@ const remove = (name) => (folder) => fs.rmSync(path.join(folder, name));
 // failed; a site that cannot be kept offline leaves the program running.
 const failures = [
   {name: 'a browser without WebAssembly', id: 'status',
-   before: (page) => page.evaluateOnNewDocument(() => { delete window.WebAssembly; }),
+   script: () => { delete window.WebAssembly; },
    line: 'fine-color cannot start: this browser does not run WebAssembly. Turn WebAssembly on, or open the page in a browser that runs it.'},
-  {name: 'a browser that runs no JavaScript', id: 'no-script', state: null,
-   before: (page) => page.setJavaScriptEnabled(false),
+  // Where a page cannot be told to run no scripts, a browser of the engine that runs none.
+  {name: 'a browser that runs no JavaScript', id: 'no-script', state: null, withoutJavaScript: true,
+   before: async (page) => {
+     if (engine === 'chromium') await page.setJavaScriptEnabled(false);
+   },
    line: 'fine-color needs JavaScript and WebAssembly, and this browser runs no JavaScript here. Turn JavaScript on for this page, then reload it.'},
   {name: 'a page opened from a file', id: 'status', file: true,
    line: 'fine-color cannot start from a file: a browser loads its module only from a web server. Serve the site\'s folder with one, and open the page at its address.'},
@@ -319,25 +351,25 @@ const failures = [
   // The browser's own failure, with the error that V8 gives when it has no memory for a new
   // instance; no memory can be made to run out here without bringing the browser down.
   {name: 'a browser with no memory for the module', id: 'status',
-   before: (page) => page.evaluateOnNewDocument(() => {
+   script: () => {
      WebAssembly.instantiate = () => Promise.reject(
          new RangeError('WebAssembly.instantiate(): Out of memory: Cannot allocate Wasm memory for new instance'));
-   }),
+   },
    line: 'fine-color could not start: the browser cannot give it the memory it needs. Close other tabs, then reload the page.'},
   {name: 'a browser that gives the canvas no means of drawing', id: 'status',
-   before: (page) => page.evaluateOnNewDocument(() => {
+   script: () => {
      HTMLCanvasElement.prototype.getContext = () => null;
-   }),
+   },
    line: 'fine-color: the window cannot be built: the browser gives Picture1 no canvas to draw on'},
   {name: 'a browser that throws on reading its service workers', id: 'notice', state: 'running',
-   before: (page) => page.evaluateOnNewDocument(() => {
+   script: () => {
      Object.defineProperty(Navigator.prototype, 'serviceWorker', {
        configurable: true,
        get() {
          throw new DOMException('The operation is insecure.', 'SecurityError');
        },
      });
-   }),
+   },
    line: 'fine-color cannot be kept for use offline, as this browser keeps the site from storing it. It works while online.'},
   {name: 'a service worker that fails', id: 'notice', state: 'running',
    change: write('sw.js', "'use strict';\nthrow new Error('this worker fails');\n"),
@@ -372,16 +404,25 @@ async function expectMessage(page, failure) {
   check(seen.text === failure.line, `the message says\n    ${seen.text}\n  not\n    ${failure.line}`);
 }
 
+// A failure's `script` runs before the page's own: from the copy of the site where the engine
+// needs it there (engines.js), else through puppeteer.
+const fromCopy = engines.scriptsBeforePageFromCopy(engine);
 for (const failure of failures) {
+  const change = (folder) => {
+    if (failure.change) failure.change(folder);
+    if (failure.script && fromCopy) engines.putScriptBeforePage(folder, 'test-before.js', failure.script);
+  };
   test(`${failure.name} is told in front of the page`, ({browser}) =>
-    withCopyOfSite(siteFolder, failure.change, async (copy, folder) => {
-      const context = await browser.createBrowserContext();
+    withCopyOfSite(siteFolder, change, async (copy, folder) => {
+      const own = failure.withoutJavaScript ? await engines.withoutJavaScript(browser) : null;
+      const context = await (own || browser).createBrowserContext();
       try {
         const page = await context.newPage();
         page.consoleLines = [];
         page.on('console', (m) => page.consoleLines.push(`${m.type()}: ${m.text()}`));
         await page.setViewport({width: 640, height: 640});
         if (failure.before) await failure.before(page);
+        if (failure.script && !fromCopy) await page.evaluateOnNewDocument(failure.script);
         await page.goto(failure.file ? `file://${folder}/index.html` : copy.origin + '/', {timeout: kWait});
         await expectMessage(page, failure);
         const state = await page.evaluate(() => document.documentElement.dataset.state || null);
@@ -395,6 +436,7 @@ for (const failure of failures) {
         }
       } finally {
         await context.close();
+        if (own) await own.close();
       }
     }));
 }
@@ -446,7 +488,7 @@ test('a printed page shows the result dark on light, and both pictures', async (
     fs.writeFileSync(path.join(folder, 'page.pdf'), await page.pdf());
     // Where the parts of the window lie on paper, in CSS pixels, which the print's 96 dots per
     // inch make points of three quarters.
-    await page.emulateMediaType('print');
+    await engines.layOutForPrint(engine, page, true);
     const places = await page.evaluate(() => {
       const rect = (id) => {
         const r = document.getElementById(id).getBoundingClientRect();
@@ -521,16 +563,22 @@ test('a printed page shows the result dark on light, and both pictures', async (
 });
 
 (async () => {
-  const server = await serve(siteFolder);
-  const browser = await launch();
-  let status = 1;
+  // The site as built, with the page that frames it where the engine needs one.
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'fine-color-screens-'));
+  for (const name of fs.readdirSync(siteFolder))
+    fs.copyFileSync(path.join(siteFolder, name), path.join(folder, name));
+  engines.addFrameHost(engine, folder);
+  const server = await serve(folder);
+  const browser = await engines.launch(engine);
+  let passed = false;
   try {
-    status = await runChecks(checks, {browser, server});
+    passed = await engines.runTests('screens', engine, checks, {browser, server});
   } finally {
     await browser.close();
     await server.close();
+    fs.rmSync(folder, {recursive: true, force: true});
   }
-  process.exit(status);
+  process.exit(passed ? 0 : 1);
 })().catch((error) => {
   console.error(error);
   process.exit(1);
