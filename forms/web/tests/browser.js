@@ -1,39 +1,19 @@
-// What the page's tests in Chromium share: starting Debian's Chromium through puppeteer-core,
-// opening the site in a page with the media features that a reader's system asks for, named
-// checks, and the page's pixels as the screen shows them, with the contrast between two colours.
+// What the accessibility suite's checks share, in every engine: the engine (engines.js), the
+// site opened in a page with the media features that a reader's system asks for, named checks,
+// and the page's pixels as the screen shows them, with the contrast between two colours.
 'use strict';
 
-let puppeteer;
-try {
-  puppeteer = require('puppeteer-core');
-} catch (error) {
-  console.error('puppeteer-core is missing; run npm ci in forms/web/tests');
-  process.exit(1);
-}
 const {readPng} = require('./png.js');
 
-const kChromium = process.env.FINE_COLOR_CHROMIUM || '/usr/bin/chromium';
 const kWait = 10000;  // The longest wait for anything, in milliseconds.
 
 function check(condition, message) {
   if (!condition) throw new Error(message);
 }
 
-// Chromium runs headless, so no display is needed. As root it needs --no-sandbox: its sandbox
-// cannot run as root, and the continuous integration runs as root. Requests to any other host
-// than 127.0.0.1 are refused. Another engine (engines.js) is launched by name.
+// The engine by name, as engines.js launches it.
 async function launch(engine = 'chromium') {
-  if (engine !== 'chromium') return require('./engines.js').launch(engine);
-  const args = [
-    '--force-color-profile=srgb',
-    '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1',
-    '--no-first-run',
-    '--disable-background-networking',
-  ];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({executablePath: kChromium, headless: true, args});
-  browser.engine = engine;
-  return browser;
+  return require('./engines.js').launch(engine);
 }
 
 // Opens the site in a fresh page of 640 × 640 CSS pixels, at a device pixel ratio of 1, with

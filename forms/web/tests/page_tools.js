@@ -1,39 +1,15 @@
-// What the tests that drive the page in Debian's Chromium share: the browser, served copies of
-// the site, the named checks and their run, and the screen's pixels.
-//
-// Chromium runs headless, so no display is needed. As root it needs --no-sandbox: its sandbox
-// cannot run as root, and the continuous integration runs as root. Requests to any host but
-// 127.0.0.1 are refused.
+// What the screens suite's checks share, in every engine (engines.js launches the engines):
+// served copies of the site, the named checks and their run, and the screen's pixels.
 'use strict';
 
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-let puppeteer;
-try {
-  puppeteer = require('puppeteer-core');
-} catch (error) {
-  console.error('puppeteer-core is missing; run npm ci in forms/web/tests');
-  process.exit(1);
-}
 const {serve} = require('../server.js');
 const {readPng} = require('./png.js');
 
-const kChromium = process.env.FINE_COLOR_CHROMIUM || '/usr/bin/chromium';
-
 function check(condition, message) {
   if (!condition) throw new Error(message);
-}
-
-function launch(userDataDir) {
-  const args = [
-    '--force-color-profile=srgb',
-    '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1',
-    '--no-first-run',
-    '--disable-background-networking',
-  ];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  return puppeteer.launch({executablePath: kChromium, headless: true, args, userDataDir});
 }
 
 // Serves a copy of the site folder, changed by `change(folder)`, for the body; then takes it
@@ -87,4 +63,4 @@ async function runChecks(checks, context) {
   return failures === 0 && checks.length > 0 ? 0 : 1;
 }
 
-module.exports = {check, launch, serve, withCopyOfSite, screenPixels, colourAt, hex, runChecks};
+module.exports = {check, serve, withCopyOfSite, screenPixels, colourAt, hex, runChecks};
