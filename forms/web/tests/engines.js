@@ -897,11 +897,16 @@ class WebKitPage {
     let rect = {width, height};
     // The window is resized, and its viewport follows a little later.
     for (let i = 0; i < 10; ++i) {
+      const before = await this.run(() => [window.innerWidth, window.innerHeight], []);
       await this.call('POST', '/window/rect', rect);
+      // On a busy machine MiniBrowser may take long to apply the size: the viewport is read
+      // until it differs from what it was before the resize or has the size asked for, for as
+      // long as any wait.
       let inner;
-      for (let wait = 0; wait < 20; ++wait) {
+      for (let waited = 0; waited < kWait; waited += 25) {
         inner = await this.run(() => [window.innerWidth, window.innerHeight], []);
-        if (inner[0] !== this.viewport[0] || inner[1] !== this.viewport[1]) break;
+        if (inner[0] !== before[0] || inner[1] !== before[1]) break;
+        if (inner[0] === width && inner[1] === height) break;
         await sleep(25);
       }
       this.viewport = inner;
@@ -975,6 +980,9 @@ class WebKitPage {
   // A PNG of the viewport, or of its part `clip` in CSS pixels. Where the page is in a frame,
   // its viewport is the frame's.
   async screenshot({clip} = {}) {
+    // WebKit draws what a script changed a frame later, later still on a busy machine: the
+    // screenshot is taken once two frames have been drawn since.
+    await this.run(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))), []);
     const shot = Buffer.from(await this.call('GET', '/screenshot'), 'base64');
     if (!clip && !this.frame) return shot;
     if (!clip) clip = {x: 0, y: 0, width: this.frame.width, height: this.frame.height};
