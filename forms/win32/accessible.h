@@ -1,6 +1,6 @@
 #pragma once
 
-// What a screen reader reads of the window and its controls through Microsoft Active
+// What a screen reader reads of the window and its controls through the system's Active
 // Accessibility. The system's own object for a window (its default proxy) already gives the
 // name, the window's text, and the role of the standard controls; what it lacks is the role of
 // a picture box, which it reads as a mere client area, and every description. A window answers

@@ -1,4 +1,4 @@
-// fine-color.exe as a screen reader reads it through Microsoft Active Accessibility: from a
+// fine-color.exe as a screen reader reads it through the system's Active Accessibility: from a
 // process of its own, with AccessibleObjectFromWindow for the objects of the window and its
 // controls, and an out-of-context event hook for what the program announces.
 //
