@@ -9,7 +9,6 @@
 'use strict';
 
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
 
 const {serve} = require('../server.js');
@@ -386,21 +385,8 @@ test('in every theme the marks and the box keep at least 3:1 against what is aro
 });
 
 // Serves a copy of the site, changed by `change(folder)`, for the body; then takes it away.
-async function withCopyOfSite(change, body) {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'fine-color-copy-'));
-  try {
-    for (const name of fs.readdirSync(siteFolder))
-      fs.copyFileSync(path.join(siteFolder, name), path.join(folder, name));
-    change(folder);
-    const copy = await serve(folder);
-    try {
-      return await body(copy);
-    } finally {
-      await copy.close();
-    }
-  } finally {
-    fs.rmSync(folder, {recursive: true, force: true});
-  }
+function withCopyOfSite(change, body) {
+  return require('./page_tools.js').withCopyOfSite(siteFolder, change, body);
 }
 
 // The whole window as the screen shows it, at start and after a click.

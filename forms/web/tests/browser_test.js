@@ -156,21 +156,8 @@ function errorsOnConsole(page) {
 }
 
 // Serves a copy of the site, changed by `change(folder)`, for the body; then takes it away.
-async function withCopyOfSite(change, body) {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'fine-color-copy-'));
-  try {
-    for (const name of fs.readdirSync(siteFolder))
-      fs.copyFileSync(path.join(siteFolder, name), path.join(folder, name));
-    change(folder);
-    const copy = await serve(folder);
-    try {
-      return await body(copy);
-    } finally {
-      await copy.close();
-    }
-  } finally {
-    fs.rmSync(folder, {recursive: true, force: true});
-  }
+function withCopyOfSite(change, body) {
+  return require('./page_tools.js').withCopyOfSite(siteFolder, change, body);
 }
 
 // The site with the tests' build of the program in place of its own.
